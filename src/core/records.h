@@ -1,0 +1,77 @@
+#pragma once
+// The persisted records and their JSON mappings.
+#include "core/json_io.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace tessomir {
+
+// One message of a saved round.
+struct SessionMessage {
+    QString speaker;
+    QString content;
+    Json analysis;          // an analysis mapping, or null
+    QString timestamp;      // never empty: construction fills in "now"
+
+    SessionMessage() = default;
+    // A missing (empty) timestamp becomes the current local time.
+    SessionMessage(QString speaker, QString content, Json analysis = nullptr, QString timestamp = {});
+
+    // Member checks: speaker and content required, analysis/timestamp optional or null,
+    // any other member throws Error.
+    static SessionMessage from_dict(const Json& object);
+    Json to_dict() const;   // speaker, content, analysis, timestamp
+    bool operator==(const SessionMessage&) const = default;
+};
+
+// One saved counselling round.
+struct Session {
+    int round = 1;
+    QString timestamp;      // never empty
+    std::vector<SessionMessage> messages;
+    QString summary;
+    Json state_after = Json::object();   // a state assessment mapping, or empty
+
+    Session() = default;
+    Session(int round, QString timestamp, std::vector<SessionMessage> messages, QString summary,
+            Json state_after);
+
+    // Members read when present, defaults when missing, unknown members ignored.
+    static Session from_dict(const Json& object);
+    Json to_dict() const;   // round, timestamp, messages, summary, state_after
+    bool operator==(const Session&) const = default;
+};
+
+// The persona of a simulated client.
+struct ClientProfile {
+    QString name = QStringLiteral("默认来访者");
+    int age = 30;                                   // 1..120 when constructed
+    QString gender = QStringLiteral("女性");
+    QString personality_traits = QStringLiteral("温和、内向，容易焦虑");
+    QString emotion_state = QStringLiteral("近期因工作压力感到疲惫和焦虑");
+    QString speaking_style = QStringLiteral("语速中等，会停顿思考，语气柔和");
+    QString common_actions = QStringLiteral("会不自觉地搓手指，低头");
+    Json scale_scores = Json::object();             // scale name -> score, insertion order
+    std::vector<Session> sessions;                  // oldest first
+    int belief_intensity = 8;                       // 1..10 when constructed
+    int defense_level = 7;                          // 1..10 when constructed
+    int insight_count = 0;
+
+    // Construction clamps age, belief_intensity and defense_level. Every place that makes a
+    // profile (new, random, uploaded, loaded) goes through this; fields assigned later are not
+    // clamped until the next load.
+    static ClientProfile constructed(ClientProfile fields);
+
+    int get_next_round_number() const { return static_cast<int>(sessions.size()) + 1; }
+    void add_session(Session session) { sessions.push_back(std::move(session)); }
+
+    // Every member must be one of the twelve field names; age and the two levels must be
+    // numbers. Throws Error otherwise.
+    static ClientProfile from_dict(const Json& object);
+    Json to_dict() const;   // the twelve fields in table order
+    bool operator==(const ClientProfile&) const = default;
+};
+
+}  // namespace tessomir

@@ -1,0 +1,47 @@
+#pragma once
+// A small blocking HTTP client interface; production is libcurl.
+#include "core/json_io.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tessomir {
+
+struct HttpRequest {
+    QString url;                                          // full URL, query included
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int timeout_ms = 30000;
+};
+
+struct HttpResponse {
+    long status = 0;
+    QByteArray body;
+    QByteArray content_type;
+};
+
+// Transport failures (connection, time-out, refused URL). The text never carries headers.
+class HttpError : public Error {
+public:
+    using Error::Error;
+};
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    // Returns the response whatever its status; throws HttpError when there is none.
+    virtual HttpResponse post(const HttpRequest& request) = 0;
+};
+
+// libcurl: TLS verification on; plain http only to loopback hosts.
+std::shared_ptr<HttpClient> make_curl_http_client();
+
+// http:// is allowed only for 127.0.0.0/8, ::1 and localhost; everything else must be https://.
+bool url_is_allowed(const QString& url);
+// Percent-encoding of a form or query value.
+QByteArray url_encode(const QString& value);
+
+}  // namespace tessomir
