@@ -7,9 +7,16 @@
 
 namespace tessomir {
 
+class CounselingApp;
+
 class View {
 public:
     virtual ~View() = default;
+
+    // Start-up: build the window on the application (the constructor's window step) and,
+    // without a chat key, the API settings dialog 100 ms later.
+    virtual void create_widgets(CounselingApp& app) = 0;
+    virtual void show_api_dialog() = 0;
 
     // Transcript
     virtual void insert_message_to_display(const QString& role, const QString& content,

@@ -36,6 +36,10 @@ public:
     QString chat(const std::vector<ChatMessage>& messages, double temperature = 0.9,
                  int max_tokens = 2048, bool stream = false) const;
 
+    // Drafts a client profile mapping from a material text (the material upload).
+    // Defined in services/client_info_extraction.cpp.
+    Json extract_client_info(const QString& material_text) const;
+
 private:
     QString one_attempt(const QByteArray& body) const;
 
