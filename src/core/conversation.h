@@ -36,14 +36,23 @@ inline bool is_counselor_message(const QString& trainee_role, const QString& ent
            (trainee_role == Role::COUNSELOR && entry_role == QLatin1String("user"));
 }
 
+// Python-style truth of a JSON value: null, false, 0, "", [] and {} are false.
+inline bool json_truthy(const Json& value) {
+    if (value.is_null()) return false;
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number()) return value.get<double>() != 0.0;
+    if (value.is_string() || value.is_array() || value.is_object()) return !value.empty() &&
+        !(value.is_string() && value.get_ref<const std::string&>().empty());
+    return true;
+}
+
 // A message has an analysis when it is a mapping with at least one non-empty value.
 inline bool has_analysis(const Json& analysis) {
     if (!analysis.is_object()) {
         return false;
     }
-    for (const auto& [key, value] : analysis.items()) {
-        if (!value.is_null() && !(value.is_string() && value.get_ref<const std::string&>().empty()) &&
-            !(value.is_object() && value.empty()) && !(value.is_array() && value.empty())) {
+    for (const auto& item : analysis.items()) {
+        if (json_truthy(item.value())) {
             return true;
         }
     }
