@@ -1,0 +1,44 @@
+#include "core/daily_log.h"
+
+#include "core/json_io.h"
+#include "core/logging.h"
+#include "core/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tessomir {
+
+DailyLog::DailyLog(const QString& home_dir, QDate date)
+    : path_(QDir(home_dir).filePath(QStringLiteral("心理咨询记录/对话记录_%1.jsonl")
+                                        .arg(date.toString(QStringLiteral("yyyy-MM-dd"))))) {
+    ensure_dir();
+}
+
+void DailyLog::ensure_dir() const {
+    // A directory that cannot be made shows up as the append's error line.
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+}
+
+void DailyLog::append(const QString& role, const QString& content, const QString& analysis,
+                      const QString& therapy, const QString& user_role) const {
+    Json record = Json::object();
+    record["timestamp"] = to_std(text::now_timestamp());
+    record["role"] = to_std(role);
+    record["content"] = to_std(content);
+    record["analysis"] = to_std(analysis);
+    record["therapy"] = to_std(therapy);
+    record["user_role"] = to_std(user_role);
+    const std::string line = dump_line(record) + '\n';
+
+    QFile file(path_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        file.write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()) ||
+        !file.flush()) {
+        qCCritical(lcHistory).noquote()
+            << QStringLiteral("保存历史记录失败: %1").arg(file.errorString());
+    }
+}
+
+}  // namespace tessomir
