@@ -1,0 +1,92 @@
+// The production HttpClient: one libcurl easy handle per request, so any thread may post.
+#include "services/http_client.h"
+
+#include <QUrl>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace tessomir {
+namespace {
+
+void init_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The URL as it may appear in an error text: no user info, no query (a token may ride
+// in the query), no fragment.
+QString printable_url(const QString& url) {
+    return QUrl(url).adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString();
+}
+
+size_t append_body(char* data, size_t size, size_t count, void* target) {
+    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+struct CurlHandle {
+    CURL* handle = curl_easy_init();
+    curl_slist* headers = nullptr;
+    ~CurlHandle() {
+        curl_slist_free_all(headers);
+        if (handle) curl_easy_cleanup(handle);
+    }
+};
+
+class CurlHttpClient final : public HttpClient {
+public:
+    HttpResponse post(const HttpRequest& request) override {
+        if (!url_is_allowed(request.url))
+            throw HttpError(QStringLiteral("refused URL (plain http is only for loopback hosts): %1")
+                                .arg(printable_url(request.url)));
+        init_curl_once();
+        CurlHandle curl;
+        if (!curl.handle) throw HttpError(QStringLiteral("cannot start an HTTP request"));
+
+        const QByteArray url = request.url.toUtf8();
+        const bool plain_http = request.url.startsWith(QLatin1String("http:"), Qt::CaseInsensitive);
+        for (const auto& [name, value] : request.headers)
+            curl.headers = curl_slist_append(curl.headers, (name + ": " + value).constData());
+        // No "Expect: 100-continue" round trip before larger bodies.
+        curl.headers = curl_slist_append(curl.headers, "Expect:");
+
+        HttpResponse response;
+        CURL* h = curl.handle;
+        curl_easy_setopt(h, CURLOPT_URL, url.constData());
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeout_ms));
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        // Loopback traffic never goes through a proxy from the environment.
+        if (plain_http) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+
+        const CURLcode code = curl_easy_perform(h);
+        if (code != CURLE_OK)
+            throw HttpError(QStringLiteral("%1 (%2)")
+                                .arg(QString::fromUtf8(curl_easy_strerror(code)),
+                                     printable_url(request.url)));
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+        const char* content_type = nullptr;
+        curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type);
+        if (content_type) response.content_type = content_type;
+        return response;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<HttpClient> make_curl_http_client() {
+    return std::make_shared<CurlHttpClient>();
+}
+
+}  // namespace tessomir

@@ -1,0 +1,29 @@
+#pragma once
+// The chat-completions service on loopback: scripts "/v1/chat/completions" on a FakeHttpServer.
+#include "fake_http_server.h"
+
+#include "core/json_io.h"
+
+#include <QString>
+
+namespace tessomir::test {
+
+class FakeChatServer : public FakeHttpServer {
+public:
+    static constexpr const char* kPath = "/v1/chat/completions";
+
+    // A 200 reply in the choices shape whose first message content is `content`.
+    void reply_content(const QString& content, int delay_ms = 0);
+    // Any status with a raw body (e.g. 429, 401, or a 200 that is not the choices shape).
+    void reply_status(int status, const QByteArray& body = {}, int delay_ms = 0);
+    // The same content for every request once the queue is empty.
+    void set_default_content(const QString& content);
+
+    std::vector<RecordedRequest> chat_requests() const { return requests_to(kPath); }
+    // The body of the last chat request, parsed; throws when there was none.
+    Json last_request_json() const;
+
+    static QByteArray choices_body(const QString& content);
+};
+
+}  // namespace tessomir::test

@@ -1,0 +1,92 @@
+#pragma once
+// A scripted HTTP/1.1 server on 127.0.0.1 (any free port) for service tests. It runs on its own
+// threads from construction to destruction, answers each path from a queue of scripted replies
+// (then from the path's default reply, then 404), and records every request it received.
+//
+// Small self-contained socket server: the distribution's cpp-httplib is a compiled library
+// that the test-support target does not link, and the fake needs only a sliver of HTTP.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tessomir::test {
+
+struct ScriptedReply {
+    ScriptedReply() = default;
+    ScriptedReply(int status_code, QByteArray reply_body, QByteArray type = "application/json",
+                  int delay = 0, std::vector<std::pair<QByteArray, QByteArray>> headers = {})
+        : status(status_code), body(std::move(reply_body)), content_type(std::move(type)),
+          delay_ms(delay), extra_headers(std::move(headers)) {}
+
+    int status = 200;
+    QByteArray body;
+    QByteArray content_type = "application/json";
+    // Waits this long before answering; longer than the client's time-out = a server that
+    // never answers. The wait ends early when the server is destroyed.
+    int delay_ms = 0;
+    std::vector<std::pair<QByteArray, QByteArray>> extra_headers;  // e.g. Location
+};
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray path;                                         // without the query
+    std::vector<std::pair<QByteArray, QByteArray>> query;    // percent-decoded, in order
+    std::vector<std::pair<QByteArray, QByteArray>> headers;  // as received
+    QByteArray body;
+
+    // Case-insensitive header lookup; nullopt when absent.
+    std::optional<QByteArray> header(const QByteArray& name) const;
+    std::optional<QByteArray> query_value(const QByteArray& name) const;
+};
+
+class FakeHttpServer {
+public:
+    FakeHttpServer();
+    virtual ~FakeHttpServer();
+    FakeHttpServer(const FakeHttpServer&) = delete;
+    FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>"
+    QString base_url() const;
+
+    // Appends a reply for the next request to `path` (exact match, query ignored).
+    void enqueue(const QByteArray& path, ScriptedReply reply);
+    // Used for `path` whenever its queue is empty.
+    void set_default_reply(const QByteArray& path, ScriptedReply reply);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests_to(const QByteArray& path) const;
+    void clear_requests();
+
+private:
+    void accept_loop();
+    void serve_connection(int fd);
+    ScriptedReply next_reply(const QByteArray& path);
+
+    int listen_fd_ = -1;
+    int wake_pipe_[2] = {-1, -1};
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+
+    mutable std::mutex mutex_;
+    std::condition_variable stop_cv_;
+    std::map<QByteArray, std::deque<ScriptedReply>> queues_;
+    std::map<QByteArray, ScriptedReply> defaults_;
+    std::vector<RecordedRequest> requests_;
+
+    std::mutex threads_mutex_;
+    std::vector<std::thread> connection_threads_;
+    std::thread accept_thread_;
+};
+
+}  // namespace tessomir::test
