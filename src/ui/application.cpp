@@ -1,0 +1,78 @@
+#include "ui/application.h"
+
+#include "core/paths.h"
+#include "core/secret_box.h"
+#include "ui/style_sheet.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QTranslator>
+
+namespace tessomir::ui {
+
+QTranslator* prepare_application(QApplication& app) {
+    // Windows and Linux/macOS families that render Chinese in place of the theme family.
+    QFont::insertSubstitutions(Theme::FONT_FAMILY,
+                               {QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("WenQuanYi Micro Hei"),
+                                QStringLiteral("PingFang SC")});
+    QPalette palette = app.palette();
+    palette.setColor(QPalette::WindowText, QColor(Theme::COLOR_TEXT));
+    palette.setColor(QPalette::Text, QColor(Theme::COLOR_TEXT));
+    palette.setColor(QPalette::ButtonText, QColor(Theme::COLOR_TEXT));
+    palette.setColor(QPalette::Window, QColor(Theme::COLOR_SURFACE));
+    palette.setColor(QPalette::Base, QColor(Theme::COLOR_SURFACE));
+    palette.setColor(QPalette::Highlight, QColor(Theme::COLOR_PRIMARY));
+    palette.setColor(QPalette::HighlightedText, QColor(QStringLiteral("#FFFFFF")));
+    app.setPalette(palette);
+    app.setStyleSheet(application_style_sheet());
+
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app.installTranslator(translator);
+        return translator;
+    }
+    delete translator;
+    return nullptr;
+}
+
+AppContext default_app_context() {
+    AppContext context;
+    context.data_dir = data_directory();
+    context.home_dir = QDir::homePath();
+    context.key_file = SecretBox::default_key_file();
+    context.http = make_curl_http_client();
+    return context;
+}
+
+AssembledApplication::AssembledApplication(AppContext context,
+                                           std::unique_ptr<Scheduler> scheduler,
+                                           std::unique_ptr<WorkerPool> pool, MessageBoxes* boxes)
+    : scheduler_(std::move(scheduler)), pool_(std::move(pool)) {
+    window_ = std::make_unique<MainWindow>(*scheduler_, boxes);
+    app_ = std::make_unique<CounselingApp>(*window_, *scheduler_, *pool_, std::move(context));
+}
+
+AssembledApplication::~AssembledApplication() {
+    // Running jobs finish first (their results are dropped once the engine is gone), then the
+    // engine, then the window it drew on; the Scheduler goes last.
+    pool_.reset();
+    app_.reset();
+    window_.reset();
+    scheduler_.reset();
+}
+
+int run_application(QApplication& app) {
+    prepare_application(app);
+    AssembledApplication assembled(default_app_context(), make_qt_scheduler(), make_thread_pool(3));
+    assembled.window().show();
+    return app.exec();
+}
+
+}  // namespace tessomir::ui

@@ -1,0 +1,64 @@
+#pragma once
+// The two multi-line input boxes share two behaviours, bound here to any QTextEdit:
+// - a placeholder that is ordinary grey text in the box plus a "shown" flag, emptied on focus
+//   in, put back on focus out when the box holds only white space, and never read as input;
+// - Return (without Shift) asks to send and adds no line break; Shift+Return adds exactly one.
+// A key guard may refuse other key presses (the question box's read-only quotes); Return and
+// Shift+Return are decided before it, so the guard never sees them.
+#include <QObject>
+#include <QString>
+#include <QTextEdit>
+#include <functional>
+
+class QKeyEvent;
+
+namespace tessomir::ui {
+
+class InputBoxBinding : public QObject {
+    Q_OBJECT
+public:
+    // Returns true when the key is refused (consumed without effect).
+    using KeyGuard = std::function<bool(QKeyEvent*)>;
+
+    InputBoxBinding(QTextEdit* box, const QString& placeholder, std::function<void()> on_send);
+
+    void set_key_guard(KeyGuard guard) { key_guard_ = std::move(guard); }
+
+    bool placeholder_shown() const { return placeholder_shown_; }
+    const QString& placeholder() const { return placeholder_; }
+    // Removes a shown placeholder before the box is read.
+    void clear_placeholder();
+    // Puts the placeholder into the box (also done on focus out of a blank box).
+    void add_placeholder();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void set_text_colour(const QString& colour);
+    void on_focus_in();
+    void on_focus_out();
+
+    QTextEdit* box_;
+    QString placeholder_;
+    std::function<void()> on_send_;
+    KeyGuard key_guard_;
+    bool placeholder_shown_ = false;
+};
+
+// The message input box: word wrap, font size 14, placeholder, Enter sends.
+class InputBox : public QTextEdit {
+    Q_OBJECT
+public:
+    InputBox(const QString& placeholder, QWidget* parent = nullptr);
+
+    InputBoxBinding* binding() const { return binding_; }
+    // The send action; called by Return without Shift.
+    void set_on_send(std::function<void()> on_send) { on_send_ = std::move(on_send); }
+
+private:
+    InputBoxBinding* binding_;
+    std::function<void()> on_send_;
+};
+
+}  // namespace tessomir::ui

@@ -1,0 +1,526 @@
+#include "ui/main_window.h"
+
+#include "core/app_config.h"
+#include "core/constants.h"
+#include "core/logging.h"
+#include "engine/counseling_app.h"
+#include "engine/scheduler.h"
+#include "ui/dialogs/message_boxes.h"
+#include "ui/font_presets.h"
+#include "ui/input_box.h"
+#include "ui/sash_memory.h"
+#include "ui/status_bar.h"
+#include "ui/style_sheet.h"
+#include "ui/tagged_text_view.h"
+#include "ui/theme.h"
+#include "ui/tool_tip.h"
+#include "ui/toolbar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessomir::ui {
+
+namespace {
+
+const QString kInputPlaceholder = QStringLiteral("输入消息，Enter 发送，Shift+Enter 换行");
+const QString kQuestionPlaceholder = QStringLiteral("向督导师提问…");
+const QString kSupervisorTitle = QStringLiteral("AI 督导师");
+const QString kSuggestionSwitch = QStringLiteral("显示建议区");
+const QString kClear = QStringLiteral("清空");
+const QString kQuote = QStringLiteral("📎引用");
+const QString kAsk = QStringLiteral("提问");
+const QString kFootnote = QStringLiteral("可选中聊天文本后点击「引用」提问");
+const QString kTalk = QStringLiteral("🎤 按住说话");
+const QString kSend = QStringLiteral("发送");
+const QString kMenuApi = QStringLiteral("API 设置");
+const QString kMenuAbout = QStringLiteral("关于");
+
+const QString kTipManageClients = QStringLiteral("选择/管理来访者");
+const QString kTipAddTherapy = QStringLiteral("添加自定义流派");
+const QString kTipDelTherapy = QStringLiteral("删除当前选中的自定义流派");
+const QString kTipAnalysis = QStringLiteral(
+    "开启后每次对话自动进行督导师分析，技术/目的显示在消息下方，建议显示在右侧督导师窗格");
+const QString kTipVoice = QStringLiteral("开启后AI回复将自动语音播报");
+const QString kTipHistory = QStringLiteral("查看我来访者模式下的历史咨询记录");
+const QString kTipTimer = QStringLiteral("本次会话已进行时长（发送第一条消息后开始计时）");
+
+// A frame with square corners and no layout spacing of its own.
+QFrame* plain_frame(QWidget* parent, const QString& name) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    return frame;
+}
+
+QPushButton* make_button(const QString& text, int w, int h, int font_size, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFixedSize(w, h);
+    button->setFont(theme_font(font_size));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void make_selectable_read_only(TaggedTextView* view) {
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void style_view(TaggedTextView* view, int font_size, bool border) {
+    view->setFont(theme_font(font_size));
+    view->setLineWrapMode(QTextEdit::WidgetWidth);
+    view->setStyleSheet(QStringLiteral("QTextEdit { background: %1; border: %2; }")
+                            .arg(Theme::COLOR_BG,
+                                 border ? QStringLiteral("1px solid ") + Theme::COLOR_BORDER
+                                        : QStringLiteral("none")));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Scheduler& scheduler, MessageBoxes* boxes, QWidget* parent)
+    : QWidget(parent), scheduler_(scheduler),
+      boxes_(boxes ? boxes : &standard_message_boxes()) {
+    setObjectName(QStringLiteral("main_window"));
+    setWindowTitle(TITLE);
+    resize(WIDTH, HEIGHT);
+    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+}
+
+MainWindow::~MainWindow() {
+    if (space_filter_installed_ && qApp) {
+        qApp->removeEventFilter(this);
+    }
+    // Tooltips and the status bar cancel their timers with the Scheduler as they go.
+}
+
+// ---------------------------------------------------------------- building
+
+void MainWindow::create_widgets(CounselingApp& app) {
+    app_ = &app;
+    if (toolbar_) {
+        return;  // every widget is created once
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // 1. Toolbar; 2. the status bar (fixed height, so a shrinking window takes height from the
+    // main content only); 3. the main content between them.
+    toolbar_ = new Toolbar(this);
+    status_bar_ = new StatusBar(scheduler_, this);
+    build_main_content();
+    layout->addWidget(toolbar_);
+    auto* content = new QWidget(this);
+    auto* content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(10, 10, 10, 10);
+    content_layout->addWidget(paned_);
+    layout->addWidget(content, 1);
+    layout->addWidget(status_bar_);
+
+    toolbar_->role_segment->set_selected(app.role);
+    toolbar_->set_therapies(app.all_therapies, app.therapy_approach);
+    toolbar_->gender_combo->setCurrentText(app.counselor_gender);
+    toolbar_->analysis_toggle->setChecked(app.real_time_analysis);
+    toolbar_->voice_toggle->setChecked(app.voice_output_enabled);
+    toolbar_->set_client_button_name(app.current_client ? app.current_client->name : QString());
+    toolbar_->set_font_preset(initial_font_preset(app.config.font_preset));
+
+    connect_controls();
+    add_tooltips();
+
+    // 4. segment and status; 5. the font preset shown; 6. sash memory and its restore;
+    // 7. role-dependent visibility.
+    update_button_styles();
+    update_status();
+    on_font_change(toolbar_->font_combo->currentText());
+    sash_memory_ = new SashMemory(app.config, paned_, chat_paned_, supervisor_paned_,
+                                  [this] { return app_ && app_->show_suggestion; }, this);
+    scheduler_.single_shot(SashMemory::RESTORE_DELAY_MS, [w = QPointer<MainWindow>(this)] {
+        if (w && w->sash_memory_) {
+            w->sash_memory_->apply_sash_positions();
+        }
+    });
+    update_gender_visibility();
+    update_client_visibility();
+
+    // The space bar anywhere in the window: push-to-talk (the input boxes type a blank).
+    qApp->installEventFilter(this);
+    space_filter_installed_ = true;
+}
+
+void MainWindow::build_main_content() {
+    paned_ = new PanedWindow(Qt::Horizontal, this);
+    paned_->setObjectName(QStringLiteral("paned"));
+    paned_->setHandleWidth(8);
+    paned_->setChildrenCollapsible(false);
+    paned_->setStyleSheet(QStringLiteral("QSplitter#paned { background: %1; border: 1px solid %2; }")
+                              .arg(Theme::COLOR_BG, Theme::COLOR_BORDER));
+    paned_->addWidget(build_conversation_area());
+    paned_->addWidget(build_supervisor_panel());
+    // The first pane gets its requested width, the last takes up the difference.
+    paned_->setStretchFactor(0, 0);
+    paned_->setStretchFactor(1, 1);
+    paned_->setSizes({1200, 300});
+}
+
+QWidget* MainWindow::build_conversation_area() {
+    chat_container_ = plain_frame(paned_, QStringLiteral("chat_container"));
+    auto* outer = new QVBoxLayout(chat_container_);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    chat_paned_ = new PanedWindow(Qt::Vertical, chat_container_);
+    chat_paned_->setObjectName(QStringLiteral("chat_paned"));
+    chat_paned_->setHandleWidth(6);
+    chat_paned_->setChildrenCollapsible(false);
+    outer->addWidget(chat_paned_);
+
+    auto* display_frame = plain_frame(chat_paned_, QStringLiteral("chat_display_frame"));
+    auto* display_layout = new QVBoxLayout(display_frame);
+    display_layout->setContentsMargins(5, 5, 5, 5);
+    chat_display_ = new TaggedTextView(display_frame);
+    chat_display_->setObjectName(QStringLiteral("chat_display"));
+    style_view(chat_display_, Theme::FONT_SIZE_CHAT, false);
+    make_selectable_read_only(chat_display_);
+    display_layout->addWidget(chat_display_);
+
+    auto* input_frame = plain_frame(chat_paned_, QStringLiteral("input_frame"));
+    auto* input_layout = new QHBoxLayout(input_frame);
+    input_layout->setContentsMargins(0, 0, 0, 0);
+    input_layout->setSpacing(0);
+    input_entry_ = new InputBox(kInputPlaceholder, input_frame);
+    input_entry_->setObjectName(QStringLiteral("input_entry"));
+    input_entry_->setMinimumHeight(40);
+    auto* entry_box = new QWidget(input_frame);
+    auto* entry_layout = new QHBoxLayout(entry_box);
+    entry_layout->setContentsMargins(0, 5, 10, 5);
+    entry_layout->addWidget(input_entry_);
+    input_layout->addWidget(entry_box, 1);
+
+    voice_btn_ = make_button(kTalk, 100, 32, Theme::FONT_SIZE_NORMAL, input_frame);
+    voice_btn_->setObjectName(QStringLiteral("voice_btn"));
+    voice_btn_default_fg_ = voice_btn_->palette().color(QPalette::Button).name();
+    send_btn_ = make_button(kSend, 85, 32, Theme::FONT_SIZE_NORMAL, input_frame);
+    send_btn_->setObjectName(QStringLiteral("send_btn"));
+    mark_primary(send_btn_);
+    for (QPushButton* b : {voice_btn_, send_btn_}) {
+        auto* box = new QWidget(input_frame);
+        auto* l = new QHBoxLayout(box);
+        l->setContentsMargins(0, 5, 5, 5);
+        l->addWidget(b);
+        input_layout->addWidget(box, 0, Qt::AlignVCenter);
+    }
+
+    chat_paned_->addWidget(display_frame);
+    chat_paned_->addWidget(input_frame);
+    chat_paned_->setStretchFactor(0, 0);
+    chat_paned_->setStretchFactor(1, 1);
+    chat_paned_->setSizes({510, 10});
+    return chat_container_;
+}
+
+QWidget* MainWindow::build_supervisor_panel() {
+    supervisor_container_ = plain_frame(paned_, QStringLiteral("supervisor_container"));
+    supervisor_container_->setMinimumWidth(200);
+    auto* column = new QVBoxLayout(supervisor_container_);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+
+    auto* title = new QLabel(kSupervisorTitle, supervisor_container_);
+    title->setObjectName(QStringLiteral("supervisor_title"));
+    title->setFont(theme_font(Theme::FONT_SIZE_LARGE, true));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+
+    auto* controls = plain_frame(supervisor_container_, QStringLiteral("supervisor_controls"));
+    auto* controls_layout = new QHBoxLayout(controls);
+    controls_layout->setContentsMargins(10, 5, 10, 5);
+    suggestion_toggle_ = new QCheckBox(kSuggestionSwitch, controls);
+    suggestion_toggle_->setObjectName(QStringLiteral("suggestion_toggle"));
+    suggestion_toggle_->setProperty("switch", true);
+    suggestion_toggle_->setFont(theme_font(Theme::FONT_SIZE_SMALL));
+    suggestion_toggle_->setChecked(true);
+    clear_supervisor_btn_ = make_button(kClear, 56, 26, Theme::FONT_SIZE_SMALL, controls);
+    clear_supervisor_btn_->setObjectName(QStringLiteral("clear_supervisor_btn"));
+    controls_layout->addWidget(suggestion_toggle_);
+    controls_layout->addStretch(1);
+    controls_layout->addWidget(clear_supervisor_btn_);
+    column->addWidget(controls);
+
+    supervisor_paned_ = new PanedWindow(Qt::Vertical, supervisor_container_);
+    supervisor_paned_->setObjectName(QStringLiteral("supervisor_paned"));
+    supervisor_paned_->setHandleWidth(8);
+    supervisor_paned_->setChildrenCollapsible(false);
+
+    suggestion_frame_ = plain_frame(supervisor_paned_, QStringLiteral("suggestion_frame"));
+    auto* suggestion_layout = new QVBoxLayout(suggestion_frame_);
+    suggestion_layout->setContentsMargins(5, 5, 5, 5);
+    supervisor_suggestion_ = new TaggedTextView(suggestion_frame_);
+    supervisor_suggestion_->setObjectName(QStringLiteral("supervisor_suggestion"));
+    style_view(supervisor_suggestion_, Theme::FONT_SIZE_SUPERVISOR, true);
+    make_selectable_read_only(supervisor_suggestion_);
+    suggestion_layout->addWidget(supervisor_suggestion_);
+
+    auto* question_frame = plain_frame(supervisor_paned_, QStringLiteral("supervisor_input_frame"));
+    auto* question_layout = new QHBoxLayout(question_frame);
+    question_layout->setContentsMargins(5, 5, 0, 5);
+    question_layout->setSpacing(0);
+    supervisor_entry_ = new TaggedTextView(question_frame);
+    supervisor_entry_->setObjectName(QStringLiteral("supervisor_entry"));
+    supervisor_entry_->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
+    supervisor_entry_->setLineWrapMode(QTextEdit::WidgetWidth);
+    supervisor_entry_->setAcceptRichText(false);
+    supervisor_entry_binding_ = new InputBoxBinding(supervisor_entry_, kQuestionPlaceholder, [this] {
+        if (app_) {
+            app_->supervisor_send();
+        }
+    });
+    question_layout->addWidget(supervisor_entry_, 1);
+    quote_btn_ = make_button(kQuote, 52, 28, Theme::FONT_SIZE_SMALL, question_frame);
+    quote_btn_->setObjectName(QStringLiteral("quote_btn"));
+    quote_btn_->setStyleSheet(QStringLiteral("padding: 0;"));
+    supervisor_send_btn_ = make_button(kAsk, 56, 28, Theme::FONT_SIZE_SMALL, question_frame);
+    supervisor_send_btn_->setObjectName(QStringLiteral("supervisor_send_btn"));
+    mark_primary(supervisor_send_btn_);
+    for (QPushButton* b : {quote_btn_, supervisor_send_btn_}) {
+        auto* box = new QWidget(question_frame);
+        auto* l = new QHBoxLayout(box);
+        l->setContentsMargins(5, 0, 5, 0);
+        l->addWidget(b);
+        question_layout->addWidget(box, 0, Qt::AlignVCenter);
+    }
+
+    supervisor_paned_->addWidget(suggestion_frame_);
+    supervisor_paned_->addWidget(question_frame);
+    supervisor_paned_->setStretchFactor(0, 0);
+    supervisor_paned_->setStretchFactor(1, 1);
+    supervisor_paned_->setSizes({300, 100});
+    column->addWidget(supervisor_paned_, 1);
+
+    auto* footnote_row = plain_frame(supervisor_container_, QStringLiteral("quote_footnote"));
+    auto* footnote_layout = new QHBoxLayout(footnote_row);
+    footnote_layout->setContentsMargins(0, 2, 0, 2);
+    auto* footnote = new QLabel(kFootnote, footnote_row);
+    footnote->setObjectName(QStringLiteral("footnote"));
+    QFont italic = theme_font(Theme::FONT_SIZE_SMALL);
+    italic.setItalic(true);
+    footnote->setFont(italic);
+    footnote->setAlignment(Qt::AlignCenter);
+    footnote->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::COLOR_TEXT_SECONDARY));
+    footnote_layout->addWidget(footnote);
+    column->addWidget(footnote_row);
+    return supervisor_container_;
+}
+
+void MainWindow::connect_controls() {
+    Toolbar* t = toolbar_;
+    connect(t->role_segment, &RoleSegment::chosen, this, [this](const QString& role) {
+        app_->set_role(role);
+        // The segment and the controls follow the role the engine settled on (a declined
+        // switch keeps the old one).
+        update_button_styles();
+        update_gender_visibility();
+        update_client_visibility();
+        update_status();
+    });
+    connect(t, &Toolbar::therapy_chosen, this, [this](const QString& name) {
+        app_->set_therapy(name);
+        sync_therapy_menu();
+    });
+    connect(t, &Toolbar::gender_chosen, this, [this](const QString& gender) {
+        app_->on_gender_change(gender);
+        update_status();
+    });
+    connect(t, &Toolbar::font_preset_chosen, this, &MainWindow::on_font_change);
+    connect(t->analysis_toggle, &QCheckBox::toggled, this,
+            [this](bool on) { app_->real_time_analysis = on; });
+    connect(t->voice_toggle, &QCheckBox::toggled, this,
+            [this](bool on) { app_->voice_output_enabled = on; });
+    connect(t->end_session_btn, &QPushButton::clicked, this, [this] {
+        app_->end_session();
+        update_button_styles();
+    });
+    connect(t->settings_btn, &QPushButton::clicked, this, &MainWindow::show_settings_menu);
+
+    input_entry_->set_on_send([this] { app_->send_message(); });
+    connect(send_btn_, &QPushButton::clicked, this, [this] { app_->send_message(); });
+    connect(supervisor_send_btn_, &QPushButton::clicked, this, [this] { app_->supervisor_send(); });
+    connect(quote_btn_, &QPushButton::clicked, this, [this] { app_->quote_selected_text(); });
+    connect(clear_supervisor_btn_, &QPushButton::clicked, this, &MainWindow::clear_supervisor);
+    connect(suggestion_toggle_, &QCheckBox::toggled, this, &MainWindow::toggle_suggestion_display);
+}
+
+void MainWindow::add_tooltips() {
+    Toolbar* t = toolbar_;
+    const std::pair<QWidget*, QString> tips[] = {
+        {t->manage_clients_btn, kTipManageClients}, {t->add_therapy_btn, kTipAddTherapy},
+        {t->del_therapy_btn, kTipDelTherapy},       {t->analysis_toggle, kTipAnalysis},
+        {t->voice_toggle, kTipVoice},               {t->client_history_btn, kTipHistory},
+        {t->session_timer_label, kTipTimer},
+    };
+    for (const auto& [widget, text] : tips) {
+        tooltips_.push_back(new ToolTip(widget, text, scheduler_));
+    }
+}
+
+// ---------------------------------------------------------------- window operations
+
+void MainWindow::update_button_styles() {
+    if (toolbar_ && app_) {
+        toolbar_->role_segment->set_selected(app_->role);
+    }
+}
+
+void MainWindow::update_gender_visibility() {
+    if (toolbar_ && app_) {
+        toolbar_->update_gender_visibility(app_->role == Role::CLIENT);
+    }
+}
+
+void MainWindow::update_client_visibility() {
+    if (toolbar_ && app_) {
+        toolbar_->update_client_visibility(app_->role == Role::COUNSELOR);
+    }
+}
+
+void MainWindow::sync_therapy_menu() {
+    if (toolbar_ && app_) {
+        toolbar_->set_therapies(app_->all_therapies, app_->therapy_approach);
+    }
+}
+
+void MainWindow::on_font_change(const QString& preset) {
+    if (!app_) {
+        return;
+    }
+    const FontSizes sizes = font_sizes_for_preset(preset);
+    app_->chat_font_size = sizes.chat;
+    app_->supervisor_font_size = sizes.supervisor;
+    chat_display_->setFont(theme_font(sizes.chat));
+    supervisor_suggestion_->setFont(theme_font(sizes.supervisor));
+    refresh_display(true);
+    if (app_->config.font_preset != preset) {
+        app_->config.font_preset = preset;
+        app_->config.save();
+    }
+}
+
+void MainWindow::toggle_suggestion_display(bool shown) {
+    if (app_) {
+        app_->show_suggestion = shown;
+    }
+    // Hiding takes the upper pane out of the paned window (no sash remains); showing puts it
+    // back above the question pane at its requested height. The view keeps its content.
+    if (shown == !suggestion_frame_->isHidden()) {
+        return;
+    }
+    suggestion_frame_->setVisible(shown);
+    if (shown) {
+        const int total = supervisor_paned_->height();
+        supervisor_paned_->setSizes({300, std::max(total - 300 - supervisor_paned_->handleWidth(), 1)});
+    }
+}
+
+void MainWindow::show_settings_menu() {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("settings_menu"));
+    menu.setFont(theme_font(Theme::FONT_SIZE_NORMAL));
+    QAction* api = menu.addAction(kMenuApi);
+    menu.addAction(kMenuAbout);
+    connect(api, &QAction::triggered, this, &MainWindow::show_api_dialog);
+    QPushButton* b = toolbar_->settings_btn;
+    menu.exec(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+bool MainWindow::focus_in_input_boxes() const {
+    const QWidget* focus = QApplication::focusWidget();
+    for (const QWidget* box : {static_cast<const QWidget*>(input_entry_),
+                               static_cast<const QWidget*>(supervisor_entry_)}) {
+        if (focus && (focus == box || box->isAncestorOf(focus))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Push-to-talk is wired once its engine part exists; until then the space bar keeps its
+    // ordinary meaning everywhere.
+    (void)watched;
+    (void)event;
+    return false;
+}
+
+// ---------------------------------------------------------------- View
+
+void MainWindow::show_api_dialog() {}
+
+void MainWindow::insert_message_to_display(const QString& role, const QString& content,
+                                           const Json& analysis) {
+    (void)analysis;
+    if (!chat_display_ || !app_) {
+        return;
+    }
+    chat_display_->insert_at_end(QStringLiteral("\n\n%1  %2\n")
+                                     .arg(speaker_word(app_->role, role), content));
+    chat_display_->scroll_to_end();
+}
+
+void MainWindow::refresh_display(bool keep_position) {
+    (void)keep_position;
+}
+
+void MainWindow::clear_supervisor() {
+    if (supervisor_suggestion_) {
+        supervisor_suggestion_->clear_text();
+    }
+}
+
+void MainWindow::set_hint(const QString& text) { status_bar_->set_hint(text); }
+void MainWindow::clear_hint() { status_bar_->clear_hint(); }
+void MainWindow::flash_hint(const QString& text, int duration_ms) {
+    status_bar_->flash_hint(text, duration_ms);
+}
+
+void MainWindow::update_status() {
+    if (!status_bar_ || !app_) {
+        return;
+    }
+    const QString name = app_->current_client ? app_->current_client->name : QString();
+    status_bar_->set_status(status_text(app_->role, app_->therapy_approach,
+                                        toolbar_->gender_combo->currentText(),
+                                        app_->current_client ? &name : nullptr));
+}
+
+void MainWindow::clear_placeholder() { input_entry_->binding()->clear_placeholder(); }
+
+QString MainWindow::input_text() const {
+    return input_entry_->binding()->placeholder_shown() ? QString() : input_entry_->toPlainText();
+}
+
+void MainWindow::clear_input() { input_entry_->clear(); }
+
+void MainWindow::set_input_locked(bool locked) {
+    send_btn_->setEnabled(!locked);
+    input_entry_->setEnabled(!locked);
+}
+
+bool MainWindow::ask_yes_no(const QString& title, const QString& text) {
+    return boxes_->ask_yes_no(this, title, text);
+}
+void MainWindow::show_info(const QString& title, const QString& text) {
+    boxes_->info(this, title, text);
+}
+void MainWindow::show_warning(const QString& title, const QString& text) {
+    boxes_->warning(this, title, text);
+}
+void MainWindow::show_error(const QString& title, const QString& text) {
+    boxes_->error(this, title, text);
+}
+
+}  // namespace tessomir::ui

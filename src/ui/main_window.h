@@ -1,0 +1,138 @@
+#pragma once
+// The main window: two toolbar rows, the horizontal paned window with the conversation area
+// (transcript above the input area) and the supervisor panel, and the status bar. It is the
+// engine's View: every display operation the engine asks for lands here and is forwarded to
+// the pane that owns it. Its own timers run on the Scheduler.
+#include "engine/view.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace tessomir {
+class Scheduler;
+}
+
+namespace tessomir::ui {
+
+class InputBox;
+class InputBoxBinding;
+class MessageBoxes;
+class PanedWindow;
+class SashMemory;
+class StatusBar;
+class TaggedTextView;
+class Toolbar;
+class ToolTip;
+
+class MainWindow : public QWidget, public View {
+    Q_OBJECT
+public:
+    static inline const QString TITLE = QStringLiteral("Tessomir");
+    static constexpr int WIDTH = 1400;
+    static constexpr int HEIGHT = 860;
+    static constexpr int MIN_WIDTH = 1200;
+    static constexpr int MIN_HEIGHT = 760;
+
+    explicit MainWindow(Scheduler& scheduler, MessageBoxes* boxes = nullptr,
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- View ----
+    void create_widgets(CounselingApp& app) override;
+    void show_api_dialog() override;
+    void insert_message_to_display(const QString& role, const QString& content,
+                                   const Json& analysis) override;
+    void refresh_display(bool keep_position) override;
+    void clear_supervisor() override;
+    void set_hint(const QString& text) override;
+    void clear_hint() override;
+    void flash_hint(const QString& text, int duration_ms = 4000) override;
+    void update_status() override;
+    void clear_placeholder() override;
+    QString input_text() const override;
+    void clear_input() override;
+    void set_input_locked(bool locked) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    void show_info(const QString& title, const QString& text) override;
+    void show_warning(const QString& title, const QString& text) override;
+    void show_error(const QString& title, const QString& text) override;
+
+    // ---- the window's own operations ----
+    void update_button_styles();
+    void update_gender_visibility();
+    void update_client_visibility();
+    void on_font_change(const QString& preset);
+    void toggle_suggestion_display(bool shown);
+    void show_settings_menu();
+
+    // ---- widgets (tests and the engine-facing code read them) ----
+    Toolbar* toolbar() const { return toolbar_; }
+    StatusBar* status_bar() const { return status_bar_; }
+    PanedWindow* paned() const { return paned_; }
+    PanedWindow* chat_paned() const { return chat_paned_; }
+    PanedWindow* supervisor_paned() const { return supervisor_paned_; }
+    TaggedTextView* chat_display() const { return chat_display_; }
+    TaggedTextView* supervisor_suggestion() const { return supervisor_suggestion_; }
+    InputBox* input_entry() const { return input_entry_; }
+    TaggedTextView* supervisor_entry() const { return supervisor_entry_; }
+    InputBoxBinding* supervisor_entry_binding() const { return supervisor_entry_binding_; }
+    QPushButton* send_btn() const { return send_btn_; }
+    QPushButton* voice_btn() const { return voice_btn_; }
+    QPushButton* quote_btn() const { return quote_btn_; }
+    QPushButton* supervisor_send_btn() const { return supervisor_send_btn_; }
+    QPushButton* clear_supervisor_btn() const { return clear_supervisor_btn_; }
+    QCheckBox* suggestion_toggle() const { return suggestion_toggle_; }
+    QFrame* suggestion_frame() const { return suggestion_frame_; }
+    SashMemory* sash_memory() const { return sash_memory_; }
+    const std::vector<ToolTip*>& tooltips() const { return tooltips_; }
+    CounselingApp* app() const { return app_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_main_content();
+    QWidget* build_conversation_area();
+    QWidget* build_supervisor_panel();
+    void connect_controls();
+    void add_tooltips();
+    void sync_therapy_menu();
+    bool focus_in_input_boxes() const;
+
+    Scheduler& scheduler_;
+    MessageBoxes* boxes_;
+    CounselingApp* app_ = nullptr;
+
+    Toolbar* toolbar_ = nullptr;
+    StatusBar* status_bar_ = nullptr;
+    PanedWindow* paned_ = nullptr;
+    PanedWindow* chat_paned_ = nullptr;
+    PanedWindow* supervisor_paned_ = nullptr;
+    QFrame* chat_container_ = nullptr;
+    QFrame* supervisor_container_ = nullptr;
+    QFrame* suggestion_frame_ = nullptr;
+    TaggedTextView* chat_display_ = nullptr;
+    TaggedTextView* supervisor_suggestion_ = nullptr;
+    InputBox* input_entry_ = nullptr;
+    TaggedTextView* supervisor_entry_ = nullptr;
+    InputBoxBinding* supervisor_entry_binding_ = nullptr;
+    QPushButton* voice_btn_ = nullptr;
+    QPushButton* send_btn_ = nullptr;
+    QPushButton* quote_btn_ = nullptr;
+    QPushButton* supervisor_send_btn_ = nullptr;
+    QPushButton* clear_supervisor_btn_ = nullptr;
+    QCheckBox* suggestion_toggle_ = nullptr;
+    SashMemory* sash_memory_ = nullptr;
+    std::vector<ToolTip*> tooltips_;
+    QString voice_btn_default_fg_;
+    bool space_filter_installed_ = false;
+};
+
+}  // namespace tessomir::ui

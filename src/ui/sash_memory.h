@@ -1,0 +1,68 @@
+#pragma once
+// Memory of the three sash positions ("main" x of the horizontal paned window, "chat" and
+// "supervisor" y of the vertical ones). A release of the left button on a paned window (its
+// sash or border) stores that window's first sash; 400 ms after start the stored positions are
+// restored once, clamped so a position from a larger window stays in view.
+#include "core/json_io.h"
+
+#include <QObject>
+#include <QSplitter>
+#include <functional>
+
+namespace tessomir {
+class AppConfig;
+}
+
+namespace tessomir::ui {
+
+// A paned window: a QSplitter whose first sash can be placed and read in pixels.
+class PanedWindow : public QSplitter {
+    Q_OBJECT
+public:
+    using QSplitter::QSplitter;
+    // Number of panes currently shown; a sash exists only between two shown panes.
+    int shown_pane_count() const;
+    // The first sash's coordinate (x for horizontal, y for vertical), or -1 without a sash.
+    int first_sash_position() const;
+    void place_first_sash(int position);
+};
+
+enum class SashAction { Skip, Place, Stop };
+struct SashStep {
+    SashAction action;
+    int position = 0;
+};
+
+// One restore step: a missing, zero or empty value is skipped, a value that is not a number stops the
+// restore, any other number (fraction cut toward zero) is placed at
+// min(value, max(extent - reserve, floor)).
+SashStep sash_restore_step(const Json& stored, const char* key, int extent, int reserve,
+                           int floor);
+
+class SashMemory : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int RESTORE_DELAY_MS = 400;
+
+    // show_suggestion reports whether the supervisor's suggestion area is shown.
+    SashMemory(AppConfig& config, PanedWindow* main, PanedWindow* chat, PanedWindow* supervisor,
+               std::function<bool()> show_suggestion, QObject* parent = nullptr);
+
+    void save_sash_position(const char* key);
+    void apply_sash_positions();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch(PanedWindow* paned);
+    const char* key_of(QObject* watched) const;
+
+    AppConfig& config_;
+    PanedWindow* main_;
+    PanedWindow* chat_;
+    PanedWindow* supervisor_;
+    std::function<bool()> show_suggestion_;
+};
+
+}  // namespace tessomir::ui

@@ -1,0 +1,256 @@
+#include "ui/toolbar.h"
+
+#include "core/constants.h"
+#include "ui/style_sheet.h"
+#include "ui/theme.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessomir::ui {
+
+namespace {
+
+const QString kManageClientsPrefix = QStringLiteral("👥 ");
+const QString kChooseClient = QStringLiteral("👥 选择来访者");
+
+QFont toolbar_font() { return theme_font(Theme::FONT_SIZE_NORMAL); }
+
+QLabel* make_label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(toolbar_font());
+    return label;
+}
+
+QPushButton* make_button(const QString& text, int w, int h, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFont(toolbar_font());
+    button->setFixedSize(w, h);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QComboBox* make_combo(const QStringList& items, int w, int h, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setFont(toolbar_font());
+    combo->addItems(items);
+    combo->setFixedSize(w, h);
+    return combo;
+}
+
+QCheckBox* make_switch(const QString& text, QWidget* parent) {
+    auto* toggle = new QCheckBox(text, parent);
+    toggle->setFont(toolbar_font());
+    toggle->setProperty("switch", true);
+    toggle->setCursor(Qt::PointingHandCursor);
+    return toggle;
+}
+
+}  // namespace
+
+RoleSegment::RoleSegment(const QStringList& segments, QWidget* parent) : QFrame(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    group_ = new QButtonGroup(this);
+    group_->setExclusive(true);
+    for (const QString& text : segments) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(text);
+        button->setCheckable(true);
+        button->setFont(toolbar_font());
+        button->setFixedHeight(32);
+        button->setProperty("segment", true);
+        button->setCursor(Qt::PointingHandCursor);
+        group_->addButton(button);
+        layout->addWidget(button);
+    }
+    connect(group_, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* button) { emit chosen(button->text()); });
+}
+
+void RoleSegment::set_selected(const QString& segment) {
+    if (QPushButton* button = segment_button(segment)) {
+        button->setChecked(true);
+    }
+}
+
+QString RoleSegment::selected() const {
+    QAbstractButton* button = group_->checkedButton();
+    return button ? button->text() : QString();
+}
+
+QPushButton* RoleSegment::segment_button(const QString& segment) const {
+    for (QAbstractButton* button : group_->buttons()) {
+        if (button->text() == segment) {
+            return static_cast<QPushButton*>(button);
+        }
+    }
+    return nullptr;
+}
+
+QWidget* Toolbar::boxed(QWidget* control, int left, int right, int top, int bottom) {
+    auto* box = new QWidget(control->parentWidget());
+    box->setObjectName(control->objectName() + QStringLiteral("_box"));
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    control->setParent(box);
+    layout->addWidget(control);
+    return box;
+}
+
+void Toolbar::set_shown(QWidget* control, bool shown) {
+    control->parentWidget()->setVisible(shown);  // the margin box
+    control->setVisible(shown);
+}
+
+Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("toolbar"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    // Row 1
+    auto* row1 = new QFrame(this);
+    row1->setObjectName(QStringLiteral("toolbar_row1"));
+    auto* l1 = new QHBoxLayout(row1);
+    l1->setContentsMargins(10, 6, 10, 6);
+    l1->setSpacing(0);
+
+    role_label = make_label(QStringLiteral("角色"), row1);
+    role_segment = new RoleSegment({Role::CLIENT, Role::COUNSELOR}, row1);
+    role_segment->setObjectName(QStringLiteral("role_segment"));
+    client_label = make_label(QStringLiteral("来访者"), row1);
+    client_label->setObjectName(QStringLiteral("client_label"));
+    manage_clients_btn = make_button(kChooseClient, 140, 32, row1);
+    manage_clients_btn->setObjectName(QStringLiteral("manage_clients_btn"));
+    mark_primary(manage_clients_btn);
+    therapy_label = make_label(QStringLiteral("流派"), row1);
+    therapy_label->setObjectName(QStringLiteral("therapy_label"));
+    therapy_menu = make_combo(DEFAULT_THERAPIES, 110, 32, row1);
+    therapy_menu->setObjectName(QStringLiteral("therapy_menu"));
+    add_therapy_btn = make_button(QStringLiteral("+"), 28, 32, row1);
+    add_therapy_btn->setObjectName(QStringLiteral("add_therapy_btn"));
+    del_therapy_btn = make_button(QStringLiteral("✕"), 28, 32, row1);
+    del_therapy_btn->setObjectName(QStringLiteral("del_therapy_btn"));
+    for (QPushButton* small : {add_therapy_btn, del_therapy_btn}) {
+        small->setStyleSheet(QStringLiteral("padding: 0;"));
+    }
+    gender_label = make_label(QStringLiteral("咨询师性别"), row1);
+    gender_label->setObjectName(QStringLiteral("gender_label"));
+    gender_combo = make_combo({QStringLiteral("女"), QStringLiteral("男")}, 80, 32, row1);
+    gender_combo->setObjectName(QStringLiteral("gender_combo"));
+    font_label = make_label(QStringLiteral("字体"), row1);
+    font_label->setObjectName(QStringLiteral("font_label"));
+    font_combo = make_combo(font_preset_names(), 90, 32, row1);
+    font_combo->setObjectName(QStringLiteral("font_combo"));
+    font_combo->setCurrentText(Theme::FONT_PRESET_DEFAULT);
+
+    l1->addWidget(boxed(role_label, 0, 6));
+    l1->addWidget(boxed(role_segment, 2, 2));
+    l1->addWidget(boxed(client_label, 12, 4));
+    l1->addWidget(boxed(manage_clients_btn, 2, 2));
+    l1->addWidget(boxed(therapy_label, 12, 4));
+    l1->addWidget(boxed(therapy_menu, 2, 2));
+    l1->addWidget(boxed(add_therapy_btn, 2, 2));
+    l1->addWidget(boxed(del_therapy_btn, 2, 2));
+    l1->addWidget(boxed(gender_label, 10, 5));
+    l1->addWidget(boxed(gender_combo, 3, 3));
+    l1->addWidget(boxed(font_label, 12, 4));
+    l1->addWidget(boxed(font_combo, 2, 2));
+    l1->addStretch(1);
+
+    // Row 2: two groups on one line
+    auto* row2 = new QFrame(this);
+    row2->setObjectName(QStringLiteral("toolbar_row2"));
+    auto* l2 = new QHBoxLayout(row2);
+    l2->setContentsMargins(0, 0, 0, 0);
+    l2->setSpacing(0);
+    auto* left = new QFrame(row2);
+    auto* ll = new QHBoxLayout(left);
+    ll->setContentsMargins(10, 6, 10, 6);
+    ll->setSpacing(0);
+    analysis_toggle = make_switch(QStringLiteral("实时分析"), left);
+    analysis_toggle->setObjectName(QStringLiteral("analysis_toggle"));
+    voice_toggle = make_switch(QStringLiteral("语音播报"), left);
+    voice_toggle->setObjectName(QStringLiteral("voice_toggle"));
+    ll->addWidget(boxed(analysis_toggle, 10, 10));
+    ll->addWidget(boxed(voice_toggle, 10, 10));
+
+    auto* right = new QFrame(row2);
+    auto* rl = new QHBoxLayout(right);
+    rl->setContentsMargins(10, 6, 10, 6);
+    rl->setSpacing(0);
+    client_history_btn = make_button(QStringLiteral("📜 咨询记录"), 110, 32, right);
+    client_history_btn->setObjectName(QStringLiteral("client_history_btn"));
+    mark_secondary(client_history_btn);
+    end_session_btn = make_button(QStringLiteral("结束咨询"), 96, 32, right);
+    end_session_btn->setObjectName(QStringLiteral("end_session_btn"));
+    mark_primary(end_session_btn);
+    session_timer_label = make_label(QStringLiteral("⏱ 00:00"), right);
+    session_timer_label->setObjectName(QStringLiteral("session_timer_label"));
+    session_timer_label->setFixedWidth(95);
+    session_timer_label->setAlignment(Qt::AlignCenter);
+    session_timer_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::COLOR_ACCENT));
+    export_btn = make_button(QStringLiteral("📤 导出"), 90, 32, right);
+    export_btn->setObjectName(QStringLiteral("export_btn"));
+    settings_btn = make_button(QStringLiteral("⚙ 设置"), 90, 32, right);
+    settings_btn->setObjectName(QStringLiteral("settings_btn"));
+    for (QWidget* control : std::initializer_list<QWidget*>{client_history_btn, end_session_btn,
+                                                            session_timer_label, export_btn,
+                                                            settings_btn}) {
+        rl->addWidget(boxed(control, 5, 5));
+    }
+    l2->addWidget(left);
+    l2->addStretch(1);
+    l2->addWidget(right);
+
+    rows->addWidget(row1);
+    rows->addWidget(row2);
+
+    connect(therapy_menu, &QComboBox::activated, this,
+            [this](int index) { emit therapy_chosen(therapy_menu->itemText(index)); });
+    connect(gender_combo, &QComboBox::activated, this,
+            [this](int index) { emit gender_chosen(gender_combo->itemText(index)); });
+    connect(font_combo, &QComboBox::activated, this,
+            [this](int index) { emit font_preset_chosen(font_combo->itemText(index)); });
+}
+
+void Toolbar::update_gender_visibility(bool client_role) {
+    set_shown(gender_label, client_role);
+    set_shown(gender_combo, client_role);
+}
+
+void Toolbar::update_client_visibility(bool counselor_role) {
+    set_shown(client_label, counselor_role);
+    set_shown(manage_clients_btn, counselor_role);
+    set_shown(client_history_btn, !counselor_role);
+}
+
+void Toolbar::set_therapies(const QStringList& therapies, const QString& current) {
+    therapy_menu->clear();
+    therapy_menu->addItems(therapies);
+    show_therapy(current);
+}
+
+void Toolbar::show_therapy(const QString& name) {
+    const int index = therapy_menu->findText(name);
+    if (index >= 0) {
+        therapy_menu->setCurrentIndex(index);
+    }
+}
+
+void Toolbar::set_client_button_name(const QString& name) {
+    manage_clients_btn->setText(name.isEmpty() ? kChooseClient : kManageClientsPrefix + name);
+}
+
+void Toolbar::set_font_preset(const QString& preset) { font_combo->setCurrentText(preset); }
+
+}  // namespace tessomir::ui
