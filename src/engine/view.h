@@ -4,6 +4,8 @@
 #include "core/json_io.h"
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace tessomir {
 
@@ -39,6 +41,49 @@ public:
     virtual void show_info(const QString& title, const QString& text) = 0;
     virtual void show_warning(const QString& title, const QString& text) = 0;
     virtual void show_error(const QString& title, const QString& text) = 0;
+
+    // The operations below have do-nothing defaults so a window can adopt them one by one.
+    // Toolbar
+    // The session timer label's whole text ("⏱ 00:00", "⏱ 1:00:00").
+    virtual void set_timer_text(const QString& /*text*/) {}
+    // The client button's whole text ("👥 {name}" or "👥 选择来访者").
+    virtual void set_client_button_label(const QString& /*text*/) {}
+    // Sets the role selector to app.role (also after a declined switch).
+    virtual void update_role_selector() {}
+    // Shows the client controls in role "咨询师", the counsellor-gender controls in "来访者".
+    virtual void update_role_visibility() {}
+    // Sets the therapy selector to app.therapy_approach (also after a declined switch).
+    virtual void update_therapy_selector() {}
+
+    // Save progress: open the modal dialog (label "正在保存咨询记录...") and draw it at once;
+    // change its label and redraw; stop its bar; close it.
+    virtual void open_save_progress(const QString& /*title*/) {}
+    virtual void set_save_progress_text(const QString& /*text*/) {}
+    virtual void stop_save_progress() {}
+    virtual void close_save_progress() {}
+
+    // Supervision
+    // One supervisor-pane card; speaker "我", "督导师" or "系统"; duplicates are dropped.
+    virtual void append_suggestion(const QString& /*speaker*/, const QString& /*text*/) {}
+    // After refresh_display(true) for an analysis: once idle, bring message n's icon and the
+    // six lines below it into view.
+    virtual void reveal_analysis(int /*index*/) {}
+    // A clicked icon: colour it grey and put the " ⏳分析中..." marker right after it.
+    virtual void show_analysis_pending(int /*index*/) {}
+
+    // Supervisor question box
+    // The selected passage to quote: the first non-blank selection of transcript, supervisor
+    // pane, question box, input box, else the primary selection; "" when none.
+    virtual QString quote_source_text() const { return {}; }
+    virtual void clear_supervisor_placeholder() {}
+    virtual QString supervisor_entry_text() const { return {}; }
+    // The quote ranges of the box, [start, end) in document order.
+    virtual std::vector<std::pair<int, int>> supervisor_quote_ranges() const { return {}; }
+    // Appends lead (untagged), the token (tag "quote") and two line feeds; cursor to the end,
+    // scroll to it, focus the box.
+    virtual void append_quote(const QString& /*lead*/, const QString& /*token*/) {}
+    virtual void clear_supervisor_entry() {}
+    virtual void hide_quote_delete_button() {}
 };
 
 }  // namespace tessomir

@@ -1,0 +1,25 @@
+#include "engine/availability.h"
+
+#include "core/logging.h"
+
+namespace tessomir {
+
+namespace {
+// The voice helper's capture probe lands in services/audio_capture.h; until then capture
+// counts as unavailable.
+bool probe_audio_capture() { return false; }
+}  // namespace
+
+Availability probe_availability() {
+    Availability a;
+    a.speech_sdk = true;   // AipSpeech is our own client, part of every build
+    a.audio_capture = probe_audio_capture();
+    a.docx_writer = true;  // both document writers are part of every build
+    a.pdf_writer = true;
+    if (!a.speech_sdk) {
+        qCWarning(lcEngine).noquote() << QStringLiteral("语音SDK加载失败，语音功能不可用: 未编译语音识别客户端");
+    }
+    return a;
+}
+
+}  // namespace tessomir

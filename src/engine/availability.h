@@ -1,0 +1,15 @@
+#pragma once
+// The optional facilities, probed once at start.
+namespace tessomir {
+
+struct Availability {
+    bool speech_sdk = false;      // our own speech-recognition client (always compiled in)
+    bool audio_capture = false;   // PortAudio initialises and has an input device
+    bool docx_writer = false;     // the Word document writer
+    bool pdf_writer = false;      // the PDF writer
+};
+
+// Logs the warning when the speech SDK is unavailable; the other probes are silent.
+Availability probe_availability();
+
+}  // namespace tessomir

@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+namespace tessomir {
+
+// Session timer text: "MM:SS" below one hour, then "H:MM:SS" with unpadded hours.
+QString format_elapsed(long long seconds);
+
+}  // namespace tessomir

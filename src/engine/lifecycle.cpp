@@ -1,0 +1,337 @@
+// The round lifecycle: reset with its save layers, ending, switching role/therapy/client,
+// saving rounds with the progress dialog, loading a saved round, and the session timer.
+#include "core/constants.h"
+#include "core/logging.h"
+#include "core/text.h"
+#include "engine/ai_requests.h"
+#include "engine/counseling_app.h"
+#include "engine/elapsed.h"
+#include "engine/prompts.h"
+#include "engine/texts.h"
+
+#include <algorithm>
+
+namespace tessomir {
+
+namespace {
+constexpr int kProgressCloseMs = 1200;
+constexpr int kTickMs = 1000;
+}  // namespace
+
+// ---------------------------------------------------------------- reset and ending
+
+bool CounselingApp::save_layer_for_reset() {
+    if (role == Role::COUNSELOR && current_client) {
+        const int n = current_client->get_next_round_number();
+        const QString q = QStringLiteral("是否将当前对话保存为「%1」的第 %2 轮咨询记录？").arg(current_client->name, QString::number(n));
+        if (view_.ask_yes_no(texts::SAVE_TITLE, q)) {
+            if (!save_current_session_with_progress()) return false;
+        } else if (!view_.ask_yes_no(texts::DISCARD_TITLE, texts::DISCARD_ROUND)) {
+            return false;
+        }
+        current_session_messages.clear();
+    } else if (role == Role::CLIENT) {
+        const int n = client_mode_store->get_next_round_number();
+        const QString q = QStringLiteral("是否将当前对话保存为第 %1 轮咨询记录？").arg(n);
+        if (view_.ask_yes_no(texts::SAVE_TITLE, q)) {
+            if (!save_client_mode_session_with_progress()) return false;
+        } else if (!view_.ask_yes_no(texts::DISCARD_TITLE, texts::DISCARD_ROUND)) {
+            return false;
+        }
+        current_session_messages.clear();
+    }
+    // Counsellor role without a current client: the records wait for a destination.
+    return true;
+}
+
+bool CounselingApp::reset_conversation(bool skip_confirm) {
+    if (!current_session_messages.empty()) {
+        if (!save_layer_for_reset()) return false;
+    } else if (!skip_confirm && has_active_conversation()) {
+        if (!view_.ask_yes_no(texts::DISCARD_TITLE, texts::DISCARD_ACTIVE)) return false;
+    }
+    open_fresh_conversation();
+    return true;
+}
+
+void CounselingApp::end_session() {
+    if (!current_session_messages.empty()) {
+        reset_conversation();
+    } else if (has_active_conversation()) {
+        if (view_.ask_yes_no(texts::END_TITLE, texts::END_ACTIVE)) reset_conversation();
+    } else if (view_.ask_yes_no(texts::END_TITLE, texts::END_IDLE)) {
+        reset_conversation();
+    }
+}
+
+// ---------------------------------------------------------------- switching
+
+void CounselingApp::set_role(const QString& new_role) {
+    if (new_role == role) return;
+    if (messages.size() > 2 || !current_session_messages.empty()) {
+        if (!view_.ask_yes_no(texts::ROLE_TITLE, texts::ROLE_TEXT)) {
+            view_.update_role_selector();
+            return;
+        }
+    }
+    role = new_role;
+    view_.update_role_selector();
+    view_.update_status();
+    view_.update_role_visibility();
+    reset_conversation();
+}
+
+void CounselingApp::set_therapy(const QString& therapy) {
+    if (therapy == therapy_approach) return;
+    if (has_active_conversation()) {
+        const QString q = QStringLiteral("切换流派将重置当前对话，未保存的内容会丢失。\n确定要切换到「%1」吗？").arg(therapy);
+        if (!view_.ask_yes_no(texts::THERAPY_TITLE, q)) {
+            view_.update_therapy_selector();
+            return;
+        }
+    }
+    therapy_approach = therapy;
+    view_.update_therapy_selector();
+    view_.update_status();
+    reset_conversation(true);
+}
+
+void CounselingApp::on_gender_change(const QString& gender_word) {
+    counselor_gender = gender_word;
+    view_.update_status();
+}
+
+void CounselingApp::follow_client_voice(const std::shared_ptr<ClientProfile>& profile) {
+    if (role != Role::COUNSELOR) return;
+    if (profile) {
+        ai_client_voice = voice_for_client_gender(profile->gender);
+    } else {
+        ai_client_voice.reset();
+    }
+}
+
+void CounselingApp::select_client(const std::shared_ptr<ClientProfile>& profile) {
+    if (!profile) return;
+    if (!current_session_messages.empty() && current_client) {
+        const QString old = current_client->name;
+        const int n = current_client->get_next_round_number();
+        const QString q = QStringLiteral("是否将当前与「%1」的对话保存为第 %2 轮咨询记录？").arg(old, QString::number(n));
+        if (view_.ask_yes_no(texts::SAVE_TITLE, q)) {
+            if (!save_current_session_with_progress()) return;
+        } else {
+            const QString d = QStringLiteral("不保存将永久丢失与「%1」的对话内容，确定要丢弃吗？").arg(old);
+            if (!view_.ask_yes_no(texts::DISCARD_TITLE, d)) return;
+        }
+        current_session_messages.clear();
+    } else if (has_active_conversation()) {
+        const QString q = QStringLiteral("当前有未保存的对话内容，切换到「%1」后将丢失，确定要切换吗？").arg(profile->name);
+        if (!view_.ask_yes_no(texts::CLIENT_SWITCH_TITLE, q)) return;
+    }
+    // The store's record of the chosen profile now: a save above reloaded the store.
+    std::shared_ptr<ClientProfile> chosen = profile;
+    const auto all = client_repo->get_all();
+    if (std::find(all.begin(), all.end(), profile) == all.end()) {
+        for (const auto& p : all) {
+            if (p->name == profile->name) {
+                chosen = p;
+                break;
+            }
+        }
+    }
+    current_client = chosen;
+    follow_client_voice(current_client);
+    update_client_btn_label();
+    view_.update_status();
+    reset_conversation(true);
+    view_.flash_hint(QStringLiteral("当前来访者：%1").arg(current_client->name), 4000);
+}
+
+void CounselingApp::refresh_client_list() {
+    client_repo->reload();
+    clients = client_repo->get_all();
+    if (current_client) {
+        for (const auto& p : clients) {
+            if (p->name == current_client->name) {
+                current_client = p;
+                break;
+            }
+        }
+        follow_client_voice(current_client);
+    } else if (!clients.empty()) {
+        current_client = clients.front();
+        follow_client_voice(current_client);
+    } else {
+        current_client.reset();
+        ai_client_voice.reset();
+    }
+    update_client_btn_label();
+    view_.update_status();
+}
+
+QString CounselingApp::client_button_label() const {
+    return current_client ? QStringLiteral("👥 ") + current_client->name : texts::CLIENT_BUTTON_NONE;
+}
+
+void CounselingApp::update_client_btn_label() { view_.set_client_button_label(client_button_label()); }
+
+// ---------------------------------------------------------------- saving
+
+bool CounselingApp::save_current_session_with_progress() {
+    return run_with_progress(&CounselingApp::save_current_session);
+}
+
+bool CounselingApp::save_client_mode_session_with_progress() {
+    return run_with_progress(&CounselingApp::save_client_mode_session);
+}
+
+bool CounselingApp::run_with_progress(bool (CounselingApp::*save)()) {
+    view_.open_save_progress(texts::PROGRESS_TITLE);
+    if (ai_service) view_.set_save_progress_text(texts::PROGRESS_SUMMARY);
+    const bool saved = (this->*save)();
+    if (saved) view_.set_save_progress_text(texts::PROGRESS_DONE);
+    view_.stop_save_progress();
+    View* v = &view_;
+    std::weak_ptr<CounselingApp*> alive = self_;
+    scheduler_.single_shot(kProgressCloseMs, [v, alive] {
+        if (!alive.expired()) v->close_save_progress();
+    });
+    return saved;
+}
+
+std::pair<QString, Json> CounselingApp::summarize_round() const {
+    if (!ai_service) return {QString(), Json::object()};
+    try {
+        return request_round_summary(*ai_service, current_session_messages);
+    } catch (const std::exception& e) {
+        qCCritical(lcEngine).noquote() << QStringLiteral("生成摘要失败: ") + QString::fromUtf8(e.what());
+        Json state = Json::object();
+        state["belief_intensity"] = 8;
+        state["defense_level"] = 7;
+        state["insight_gained"] = false;
+        return {texts::SUMMARY_FAILED, state};
+    }
+}
+
+std::vector<SessionMessage> CounselingApp::round_messages() const {
+    std::vector<SessionMessage> out;
+    out.reserve(current_session_messages.size());
+    for (const Json& record : current_session_messages) out.push_back(SessionMessage::from_dict(record));
+    return out;
+}
+
+bool CounselingApp::save_current_session() {
+    if (!current_client || current_session_messages.empty()) return false;
+    const auto all = client_repo->get_all();
+    if (std::find(all.begin(), all.end(), current_client) == all.end()) {
+        // A profile deleted from the store is written by nobody: keep the round unsaved.
+        view_.flash_hint(texts::CLIENT_GONE.arg(current_client->name), 4000);
+        return false;
+    }
+    auto [summary, state] = summarize_round();
+    const int n = current_client->get_next_round_number();
+    current_client->add_session(Session(n, text::now_timestamp(), round_messages(), summary, state));
+    try {
+        client_repo->save();
+    } catch (const std::exception&) {
+        // The store logged the failure; the round leaves memory so a retry stores it once.
+        current_client->sessions.pop_back();
+        return false;
+    }
+    refresh_client_list();
+    view_.flash_hint(ai_service ? QStringLiteral("✓ 第 %1 轮对话已保存，摘要已生成").arg(n)
+                                : QStringLiteral("✓ 第 %1 轮对话已保存（未配置 AI，跳过摘要）").arg(n),
+                     4000);
+    return true;
+}
+
+bool CounselingApp::save_client_mode_session() {
+    if (current_session_messages.empty()) return false;
+    auto [summary, state] = summarize_round();
+    const int n = client_mode_store->get_next_round_number();
+    const int before = client_mode_store->count();
+    try {
+        client_mode_store->add(std::make_shared<Session>(n, text::now_timestamp(), round_messages(), summary, state));
+    } catch (const std::exception&) {
+        if (client_mode_store->count() > before) {
+            try {
+                client_mode_store->delete_at(client_mode_store->count() - 1);
+            } catch (const std::exception&) {
+                // The round is out of memory; the file still holds the state before it.
+            }
+        }
+        return false;
+    }
+    view_.flash_hint(QStringLiteral("✓ 第 %1 轮咨询记录已保存").arg(n), 4000);
+    return true;
+}
+
+// ---------------------------------------------------------------- loading a round
+
+void CounselingApp::load_session(const Session* round_ptr, const std::shared_ptr<ClientProfile>& profile) {
+    if (round_ptr == nullptr || round_ptr->messages.empty()) {
+        view_.show_info(texts::INFO_TITLE, texts::EMPTY_ROUND);
+        return;
+    }
+    const Session round = *round_ptr;
+    if (role == Role::COUNSELOR && profile) {
+        current_client = profile;
+        current_client_used = profile;
+        ai_client_voice = voice_for_client_gender(profile->gender);
+        update_client_btn_label();
+    }
+    if (has_active_conversation() && !view_.ask_yes_no(texts::LOAD_TITLE, texts::LOAD_TEXT)) return;
+
+    ++conversation_generation;
+    analyzing_.clear();
+    messages.clear();
+    const QString name = profile ? profile->name : Role::CLIENT;
+    messages.push_back({QStringLiteral("system"), build_system_prompt() + continuation_text(role, name, round.round),
+                        Json(""), text::now_timestamp()});
+    messages.push_back({QStringLiteral("system_display"),
+                        QStringLiteral("已加载第 %1 轮对话记录，可在下方输入框继续本轮咨询。\n").arg(round.round), Json(""),
+                        text::now_timestamp()});
+    for (const SessionMessage& m : round.messages) {
+        const QString entry_role = m.speaker == role ? QStringLiteral("user") : QStringLiteral("assistant");
+        messages.push_back({entry_role, m.content, m.analysis.is_null() ? Json("") : m.analysis,
+                            m.timestamp.isEmpty() ? text::now_timestamp() : m.timestamp});
+    }
+    view_.refresh_display(false);
+    current_session_messages.clear();
+    reset_session_timer();
+    view_.update_status();
+    view_.flash_hint(texts::LOADED_HINT, 4000);
+}
+
+// ---------------------------------------------------------------- session timer
+
+void CounselingApp::reset_session_timer() {
+    cancel_timer_job();
+    session_start_.reset();
+    view_.set_timer_text(texts::TIMER_IDLE);
+}
+
+void CounselingApp::start_session_timer() {
+    if (session_start_) return;
+    session_start_ = scheduler_.now();
+    tick_session_timer();
+}
+
+void CounselingApp::tick_session_timer() {
+    timer_after_id_.reset();
+    if (!session_start_) return;
+    const long long elapsed = session_start_->msecsTo(scheduler_.now()) / 1000;
+    view_.set_timer_text(QStringLiteral("⏱ ") + format_elapsed(elapsed));
+    std::weak_ptr<CounselingApp*> alive = self_;
+    timer_after_id_ = scheduler_.single_shot(kTickMs, [alive] {
+        if (auto app = alive.lock()) (*app)->tick_session_timer();
+    });
+}
+
+void CounselingApp::cancel_timer_job() {
+    if (timer_after_id_) {
+        scheduler_.cancel(*timer_after_id_);
+        timer_after_id_.reset();
+    }
+}
+
+}  // namespace tessomir

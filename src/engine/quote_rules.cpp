@@ -1,0 +1,82 @@
+#include "engine/quote_rules.h"
+
+#include "core/text.h"
+
+namespace tessomir {
+
+namespace {
+
+bool inside(int p, const QuoteRange& q) { return q.first <= p && p < q.second; }
+
+const QuoteRange* quote_at(int p, const std::vector<QuoteRange>& quotes) {
+    for (const auto& q : quotes) {
+        if (inside(p, q)) return &q;
+    }
+    return nullptr;
+}
+
+bool selection_overlaps(const QuoteKeyInput& in) {
+    if (!in.selection || in.selection->first == in.selection->second) return false;
+    for (const auto& q : in.quotes) {
+        if (in.selection->first < q.second && in.selection->second > q.first) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString quote_token(const QString& passage) {
+    const QString p = passage.trimmed();
+    const QString shown = text::code_point_count(p) <= 12
+                              ? p
+                              : text::first_code_points(p, 6) + QStringLiteral("……") + text::last_code_points(p, 6);
+    return QStringLiteral("“") + shown + QStringLiteral("”");
+}
+
+QString quote_lead(const QString& box_text) {
+    return box_text.isEmpty() || box_text.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n");
+}
+
+QuoteKeyDecision quote_key_guard(const QuoteKeyInput& in) {
+    if (in.quotes.empty()) return {};
+    const bool overlap = selection_overlaps(in);
+    if (in.key == QuoteKey::BackSpace || in.key == QuoteKey::Delete) {
+        if (overlap) return {QuoteKeyAction::Refuse};
+        if (quote_at(in.cursor, in.quotes)) return {QuoteKeyAction::Refuse};
+        if (in.key == QuoteKey::BackSpace && quote_at(in.cursor - 1, in.quotes)) return {QuoteKeyAction::Refuse};
+        return {};
+    }
+    if (overlap) {
+        if (in.has_char || in.key == QuoteKey::Return) return {QuoteKeyAction::Refuse};
+        return {};
+    }
+    if (in.has_char || in.key == QuoteKey::Space) {
+        if (const QuoteRange* q = quote_at(in.cursor, in.quotes)) {
+            return {QuoteKeyAction::MoveThenAllow, q->second};
+        }
+    }
+    return {};
+}
+
+QuoteRange quote_deletion_span(const QString& text, QuoteRange quote) {
+    const auto [start, end] = quote;
+    const bool starts_line = start == 0 || (start > 0 && text.at(start - 1) == QLatin1Char('\n'));
+    const QStringView after = QStringView(text).mid(end);
+    if (starts_line && after.startsWith(QStringLiteral("\n\n"))) return {start, end + 2};
+    if (after.startsWith(QLatin1Char('\n'))) return {start, end + 1};
+    return quote;
+}
+
+QString expand_quotes(QString text, const std::vector<QuoteRange>& quotes,
+                      QHash<QString, QString>& quote_map) {
+    for (auto it = quotes.rbegin(); it != quotes.rend(); ++it) {
+        const auto [start, end] = *it;
+        if (start < 0 || end > text.size() || start >= end) continue;
+        const QString token = text.mid(start, end - start);
+        const QString full = quote_map.contains(token) ? quote_map.take(token) : token;
+        text.replace(start, end - start, full);
+    }
+    return text;
+}
+
+}  // namespace tessomir
