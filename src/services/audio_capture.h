@@ -1,0 +1,34 @@
+#pragma once
+// Microphone capture for push-to-talk: signed 16-bit samples, 1 channel, 16000 Hz, read in
+// blocks of 1024 frames. Production is PortAudio; tests pass a fake source.
+#include <QByteArray>
+#include <functional>
+#include <memory>
+
+namespace tessomir {
+
+class AudioSource {
+public:
+    static constexpr int kSampleRate = 16000;
+    static constexpr int kChannels = 1;
+    static constexpr int kSampleWidth = 2;
+    static constexpr int kFramesPerBlock = 1024;
+
+    virtual ~AudioSource() = default;
+    // Opens the audio system and the input stream; throws Error with the reason.
+    virtual void open() = 0;
+    // One block of kFramesPerBlock frames; throws Error when the read fails. An input
+    // overflow is not a failure.
+    virtual QByteArray read_block() = 0;
+    // Stops and closes the stream and releases the audio system; never throws.
+    virtual void close() = 0;
+};
+
+using AudioSourceFactory = std::function<std::unique_ptr<AudioSource>()>;
+
+std::unique_ptr<AudioSource> make_portaudio_source();
+
+// True when PortAudio initialises and has an input device.
+bool audio_capture_available();
+
+}  // namespace tessomir

@@ -1,0 +1,33 @@
+#pragma once
+// Synchronous playback of one WAV file. Windows: PowerShell with the .NET SoundPlayer;
+// elsewhere our own PortAudio player.
+#include <QString>
+#include <memory>
+
+namespace tessomir {
+
+struct PlayOutcome {
+    enum Kind { Played, TimedOut, Failed };
+    Kind kind = Played;
+    QString error;  // the failure's description when Failed
+
+    static PlayOutcome played() { return {Played, {}}; }
+    static PlayOutcome timed_out() { return {TimedOut, {}}; }
+    static PlayOutcome failed(QString why) { return {Failed, std::move(why)}; }
+};
+
+class AudioPlayer {
+public:
+    virtual ~AudioPlayer() = default;
+    // Plays the file to its end and returns then; a playback still running after
+    // timeout_seconds is ended and reported as TimedOut. Safe to call from several threads.
+    virtual PlayOutcome play(const QString& path, int timeout_seconds) = 0;
+};
+
+// The platform's player.
+std::shared_ptr<AudioPlayer> make_audio_player();
+
+// The PowerShell command that plays `path` synchronously.
+QString sound_player_command(const QString& path);
+
+}  // namespace tessomir
