@@ -11,12 +11,16 @@
 #include "ui/sash_memory.h"
 #include "ui/status_bar.h"
 #include "ui/style_sheet.h"
+#include "ui/question_box.h"
+#include "ui/supervisor_view.h"
 #include "ui/tagged_text_view.h"
+#include "ui/transcript_view.h"
 #include "ui/theme.h"
 #include "ui/tool_tip.h"
 #include "ui/toolbar.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -183,7 +187,8 @@ QWidget* MainWindow::build_conversation_area() {
     auto* display_frame = plain_frame(chat_paned_, QStringLiteral("chat_display_frame"));
     auto* display_layout = new QVBoxLayout(display_frame);
     display_layout->setContentsMargins(5, 5, 5, 5);
-    chat_display_ = new TaggedTextView(display_frame);
+    chat_display_ = new TranscriptView(display_frame);
+    chat_display_->set_clock([this] { return scheduler_.now(); });
     chat_display_->setObjectName(QStringLiteral("chat_display"));
     style_view(chat_display_, Theme::FONT_SIZE_CHAT, false);
     make_selectable_read_only(chat_display_);
@@ -260,7 +265,8 @@ QWidget* MainWindow::build_supervisor_panel() {
     suggestion_frame_ = plain_frame(supervisor_paned_, QStringLiteral("suggestion_frame"));
     auto* suggestion_layout = new QVBoxLayout(suggestion_frame_);
     suggestion_layout->setContentsMargins(5, 5, 5, 5);
-    supervisor_suggestion_ = new TaggedTextView(suggestion_frame_);
+    supervisor_suggestion_ = new SupervisorView(suggestion_frame_);
+    supervisor_suggestion_->set_clock([this] { return scheduler_.now(); });
     supervisor_suggestion_->setObjectName(QStringLiteral("supervisor_suggestion"));
     style_view(supervisor_suggestion_, Theme::FONT_SIZE_SUPERVISOR, true);
     make_selectable_read_only(supervisor_suggestion_);
@@ -270,16 +276,9 @@ QWidget* MainWindow::build_supervisor_panel() {
     auto* question_layout = new QHBoxLayout(question_frame);
     question_layout->setContentsMargins(5, 5, 0, 5);
     question_layout->setSpacing(0);
-    supervisor_entry_ = new TaggedTextView(question_frame);
+    supervisor_entry_ = new QuestionBox(kQuestionPlaceholder, scheduler_, question_frame);
     supervisor_entry_->setObjectName(QStringLiteral("supervisor_entry"));
-    supervisor_entry_->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
-    supervisor_entry_->setLineWrapMode(QTextEdit::WidgetWidth);
-    supervisor_entry_->setAcceptRichText(false);
-    supervisor_entry_binding_ = new InputBoxBinding(supervisor_entry_, kQuestionPlaceholder, [this] {
-        if (app_) {
-            app_->supervisor_send();
-        }
-    });
+    supervisor_entry_->setMinimumHeight(40);
     question_layout->addWidget(supervisor_entry_, 1);
     quote_btn_ = make_button(kQuote, 52, 28, Theme::FONT_SIZE_SMALL, question_frame);
     quote_btn_->setObjectName(QStringLiteral("quote_btn"));
@@ -353,6 +352,27 @@ void MainWindow::connect_controls() {
     connect(quote_btn_, &QPushButton::clicked, this, [this] { app_->quote_selected_text(); });
     connect(clear_supervisor_btn_, &QPushButton::clicked, this, &MainWindow::clear_supervisor);
     connect(suggestion_toggle_, &QCheckBox::toggled, this, &MainWindow::toggle_suggestion_display);
+    supervisor_entry_->set_on_send([this] { app_->supervisor_send(); });
+    supervisor_entry_->set_on_quote_deleted([this](const QString& token) { app_->forget_quote(token); });
+    connect_icon_events();
+}
+
+void MainWindow::connect_icon_events() {
+    connect(chat_display_, &TranscriptView::analysis_icon_entered, this, [this](const QString& tag) {
+        chat_display_->set_icon_color(tag, Theme::COLOR_ERROR);
+        chat_display_->viewport()->setCursor(Qt::PointingHandCursor);
+        hover_tag_ = tag;
+    });
+    connect(chat_display_, &TranscriptView::analysis_icon_left, this, [this](const QString&) {
+        if (hover_tag_.isEmpty()) {
+            return;
+        }
+        chat_display_->set_icon_color(hover_tag_, app_->analysis_icon_color(hover_tag_));
+        chat_display_->viewport()->unsetCursor();
+        hover_tag_.clear();
+    });
+    connect(chat_display_, &TranscriptView::analysis_icon_clicked, this,
+            [this](int index) { app_->on_analysis_click(index); });
 }
 
 void MainWindow::add_tooltips() {
@@ -401,8 +421,8 @@ void MainWindow::on_font_change(const QString& preset) {
     const FontSizes sizes = font_sizes_for_preset(preset);
     app_->chat_font_size = sizes.chat;
     app_->supervisor_font_size = sizes.supervisor;
-    chat_display_->setFont(theme_font(sizes.chat));
-    supervisor_suggestion_->setFont(theme_font(sizes.supervisor));
+    chat_display_->set_font_size(sizes.chat);
+    supervisor_suggestion_->set_font_size(sizes.supervisor);
     refresh_display(true);
     if (app_->config.font_preset != preset) {
         app_->config.font_preset = preset;
@@ -462,22 +482,32 @@ void MainWindow::show_api_dialog() {}
 
 void MainWindow::insert_message_to_display(const QString& role, const QString& content,
                                            const Json& analysis) {
-    (void)analysis;
-    if (!chat_display_ || !app_) {
+    if (!chat_display_ || !app_ || app_->messages.empty()) {
         return;
     }
-    chat_display_->insert_at_end(QStringLiteral("\n\n%1  %2\n")
-                                     .arg(speaker_word(app_->role, role), content));
-    chat_display_->scroll_to_end();
+    const int index = static_cast<int>(app_->messages.size()) - 1;
+    chat_display_->append_card(app_->role, role, content, analysis, index,
+                               app_->analysis_in_flight(index));
 }
 
 void MainWindow::refresh_display(bool keep_position) {
-    (void)keep_position;
+    if (!chat_display_ || !app_) {
+        return;
+    }
+    QList<ConversationMessage> messages(app_->messages.begin(), app_->messages.end());
+    QSet<int> analyzing;
+    for (int i = 0; i < messages.size(); ++i) {
+        if (app_->analysis_in_flight(i)) {
+            analyzing.insert(i);
+        }
+    }
+    hover_tag_.clear();  // the redraw drops the hovered icon
+    chat_display_->refresh_display(messages, app_->role, analyzing, keep_position);
 }
 
 void MainWindow::clear_supervisor() {
     if (supervisor_suggestion_) {
-        supervisor_suggestion_->clear_text();
+        supervisor_suggestion_->clear_supervisor();
     }
 }
 
@@ -522,5 +552,75 @@ void MainWindow::show_warning(const QString& title, const QString& text) {
 void MainWindow::show_error(const QString& title, const QString& text) {
     boxes_->error(this, title, text);
 }
+
+void MainWindow::set_timer_text(const QString& text) {
+    toolbar_->session_timer_label->setText(text);
+}
+
+void MainWindow::set_client_button_label(const QString& text) {
+    toolbar_->manage_clients_btn->setText(text);
+}
+
+void MainWindow::update_role_selector() { update_button_styles(); }
+
+void MainWindow::update_role_visibility() {
+    update_gender_visibility();
+    update_client_visibility();
+}
+
+void MainWindow::update_therapy_selector() { sync_therapy_menu(); }
+
+void MainWindow::append_suggestion(const QString& speaker, const QString& text) {
+    supervisor_suggestion_->append_suggestion(speaker, text);
+}
+
+void MainWindow::reveal_analysis(int index) { chat_display_->scroll_to_icon_and_below(index, 6); }
+
+void MainWindow::show_analysis_pending(int index) {
+    const QString tag = QStringLiteral("analysis_%1").arg(index);
+    chat_display_->set_icon_color(tag, app_->analysis_icon_color(tag));
+    chat_display_->insert_loading_marker(tag);
+}
+
+QString MainWindow::quote_source_text() const {
+    const QTextEdit* views[] = {chat_display_, supervisor_suggestion_, supervisor_entry_,
+                                input_entry_};
+    for (const QTextEdit* view : views) {
+        const QTextCursor cursor = view->textCursor();
+        if (!cursor.hasSelection()) {
+            continue;
+        }
+        // Line ends inside a selection come back as paragraph separators.
+        QString text = cursor.selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+            .replace(QChar::LineSeparator, QLatin1Char('\n'));
+        if (!text.trimmed().isEmpty()) {
+            return text.trimmed();
+        }
+    }
+    if (const QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard && clipboard->supportsSelection()) {
+        return clipboard->text(QClipboard::Selection).trimmed();
+    }
+    return {};
+}
+
+void MainWindow::clear_supervisor_placeholder() {
+    supervisor_entry_->binding()->clear_placeholder();
+}
+
+QString MainWindow::supervisor_entry_text() const { return supervisor_entry_->entry_text(); }
+
+std::vector<std::pair<int, int>> MainWindow::supervisor_quote_ranges() const {
+    return supervisor_entry_->quote_ranges();
+}
+
+void MainWindow::append_quote(const QString& lead, const QString& token) {
+    supervisor_entry_->append_quote(lead, token);
+}
+
+void MainWindow::clear_supervisor_entry() { supervisor_entry_->clear_entry(); }
+
+void MainWindow::hide_quote_delete_button() { supervisor_entry_->hide_quote_delete_button(); }
 
 }  // namespace tessomir::ui

@@ -27,8 +27,11 @@ class MessageBoxes;
 class PanedWindow;
 class SashMemory;
 class StatusBar;
+class QuestionBox;
+class SupervisorView;
 class TaggedTextView;
 class Toolbar;
+class TranscriptView;
 class ToolTip;
 
 class MainWindow : public QWidget, public View {
@@ -63,6 +66,21 @@ public:
     void show_info(const QString& title, const QString& text) override;
     void show_warning(const QString& title, const QString& text) override;
     void show_error(const QString& title, const QString& text) override;
+    void set_timer_text(const QString& text) override;
+    void set_client_button_label(const QString& text) override;
+    void update_role_selector() override;
+    void update_role_visibility() override;
+    void update_therapy_selector() override;
+    void append_suggestion(const QString& speaker, const QString& text) override;
+    void reveal_analysis(int index) override;
+    void show_analysis_pending(int index) override;
+    QString quote_source_text() const override;
+    void clear_supervisor_placeholder() override;
+    QString supervisor_entry_text() const override;
+    std::vector<std::pair<int, int>> supervisor_quote_ranges() const override;
+    void append_quote(const QString& lead, const QString& token) override;
+    void clear_supervisor_entry() override;
+    void hide_quote_delete_button() override;
 
     // ---- the window's own operations ----
     void update_button_styles();
@@ -78,11 +96,10 @@ public:
     PanedWindow* paned() const { return paned_; }
     PanedWindow* chat_paned() const { return chat_paned_; }
     PanedWindow* supervisor_paned() const { return supervisor_paned_; }
-    TaggedTextView* chat_display() const { return chat_display_; }
-    TaggedTextView* supervisor_suggestion() const { return supervisor_suggestion_; }
+    TranscriptView* chat_display() const { return chat_display_; }
+    SupervisorView* supervisor_suggestion() const { return supervisor_suggestion_; }
     InputBox* input_entry() const { return input_entry_; }
-    TaggedTextView* supervisor_entry() const { return supervisor_entry_; }
-    InputBoxBinding* supervisor_entry_binding() const { return supervisor_entry_binding_; }
+    QuestionBox* supervisor_entry() const { return supervisor_entry_; }
     QPushButton* send_btn() const { return send_btn_; }
     QPushButton* voice_btn() const { return voice_btn_; }
     QPushButton* quote_btn() const { return quote_btn_; }
@@ -105,6 +122,7 @@ private:
     void add_tooltips();
     void sync_therapy_menu();
     bool focus_in_input_boxes() const;
+    void connect_icon_events();
 
     Scheduler& scheduler_;
     MessageBoxes* boxes_;
@@ -118,11 +136,11 @@ private:
     QFrame* chat_container_ = nullptr;
     QFrame* supervisor_container_ = nullptr;
     QFrame* suggestion_frame_ = nullptr;
-    TaggedTextView* chat_display_ = nullptr;
-    TaggedTextView* supervisor_suggestion_ = nullptr;
+    TranscriptView* chat_display_ = nullptr;
+    SupervisorView* supervisor_suggestion_ = nullptr;
     InputBox* input_entry_ = nullptr;
-    TaggedTextView* supervisor_entry_ = nullptr;
-    InputBoxBinding* supervisor_entry_binding_ = nullptr;
+    QuestionBox* supervisor_entry_ = nullptr;
+    QString hover_tag_;
     QPushButton* voice_btn_ = nullptr;
     QPushButton* send_btn_ = nullptr;
     QPushButton* quote_btn_ = nullptr;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-class QLabel;
+#include <QLabel>
 class QWidget;
 
 namespace tessomir {
