@@ -3,10 +3,13 @@
 // chat(); the structured requests (summary, analysis, profile extraction) are built on it.
 #include "core/json_io.h"
 #include "services/http_client.h"
+#include "services/retry.h"  // Sleeper, real_sleep
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tessomir {
@@ -17,13 +20,10 @@ struct ChatMessage {
     bool operator==(const ChatMessage&) const = default;
 };
 
-// Blocks the calling thread for the given seconds. Tests pass one that records and returns.
-using Sleeper = std::function<void(double seconds)>;
-void real_sleep(double seconds);
-
 struct ChatEndpoint {
     QString base_url = QStringLiteral("https://api.deepseek.com");
     QString model = QStringLiteral("deepseek-chat");
+    int timeout_ms = 30000;  // per attempt
 };
 
 class DeepSeekService {
@@ -40,9 +40,24 @@ public:
     // Defined in services/client_info_extraction.cpp.
     Json extract_client_info(const QString& material_text) const;
 
+    // Summary of a round and the client's state after it, from the round records (mappings
+    // with "speaker" and "content"). Never throws: failures give "摘要生成失败。" and the
+    // default state. The state is an ordered mapping belief_intensity, defense_level,
+    // insight_gained (see services/summary_parser.h).
+    std::pair<QString, Json> generate_session_summary(const std::vector<Json>& round_records) const;
+
+    // The supervisor's analysis of one counsellor utterance (an AnalysisResult mapping, or
+    // whatever JSON value the model wrote). role "client" asks for technique/goal/suggestion,
+    // anything else for technique/highlight/weakness/suggestion. Never throws: failures give
+    // the request-failure mapping (services/analysis_request.h).
+    Json analyze_counselor_message(const QString& utterance, const QStringList& context_lines,
+                                   const QString& therapy,
+                                   const QString& role = QStringLiteral("counselor")) const;
+
 private:
     QString one_attempt(const QByteArray& body) const;
 
+    QByteArray authorization_;  // "Bearer {key}", fixed at construction
     QString api_key_;
     std::shared_ptr<HttpClient> http_;
     ChatEndpoint endpoint_;

@@ -6,7 +6,31 @@
 
 #include <QString>
 
+#include <functional>
+#include <mutex>
+#include <vector>
+
 namespace tessomir::test {
+
+// A Sleeper for DeepSeekService that records the requested seconds and returns at once.
+class RecordingSleeper {
+public:
+    // The callable to hand to the service; it refers to this object, which must outlive it.
+    std::function<void(double)> sleeper() {
+        return [this](double seconds) {
+            std::lock_guard lock(mutex_);
+            seconds_.push_back(seconds);
+        };
+    }
+    std::vector<double> seconds() const {
+        std::lock_guard lock(mutex_);
+        return seconds_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<double> seconds_;
+};
 
 class FakeChatServer : public FakeHttpServer {
 public:

@@ -1,0 +1,98 @@
+// The chat-completions client: request body, one attempt, and the retry wrapper around it.
+#include "services/deepseek_service.h"
+
+#include <QRandomGenerator>
+
+namespace tessomir {
+namespace {
+
+const QString kChatPath = QStringLiteral("/v1/chat/completions");
+const QString kRateLimited = QStringLiteral("Rate limited");
+constexpr double kPauseMin = 0.3;
+constexpr double kPauseMax = 1.0;
+
+QString reason_phrase(long status) {
+    switch (status) {
+    case 400: return QStringLiteral("Bad Request");
+    case 401: return QStringLiteral("Unauthorized");
+    case 402: return QStringLiteral("Payment Required");
+    case 403: return QStringLiteral("Forbidden");
+    case 404: return QStringLiteral("Not Found");
+    case 405: return QStringLiteral("Method Not Allowed");
+    case 408: return QStringLiteral("Request Timeout");
+    case 413: return QStringLiteral("Payload Too Large");
+    case 422: return QStringLiteral("Unprocessable Entity");
+    case 500: return QStringLiteral("Internal Server Error");
+    case 502: return QStringLiteral("Bad Gateway");
+    case 503: return QStringLiteral("Service Unavailable");
+    case 504: return QStringLiteral("Gateway Timeout");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+// A key with a line break or other control character would smuggle extra header lines.
+bool usable_in_header(const QString& key) {
+    for (QChar c : key)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+    return true;
+}
+
+}  // namespace
+
+DeepSeekService::DeepSeekService(QString api_key, std::shared_ptr<HttpClient> http,
+                                 ChatEndpoint endpoint, Sleeper sleeper)
+    : authorization_("Bearer " + api_key.toUtf8()),
+      api_key_(std::move(api_key)),
+      http_(std::move(http)),
+      endpoint_(std::move(endpoint)),
+      sleeper_(sleeper ? std::move(sleeper) : Sleeper(real_sleep)) {}
+
+QString DeepSeekService::chat(const std::vector<ChatMessage>& messages, double temperature,
+                              int max_tokens, bool stream) const {
+    Json wire_messages = Json::array();
+    for (const ChatMessage& m : messages)
+        wire_messages.push_back({{"role", to_std(m.role)}, {"content", to_std(m.content)}});
+    Json body;
+    body["model"] = to_std(endpoint_.model);
+    body["messages"] = std::move(wire_messages);
+    body["temperature"] = temperature;
+    body["max_tokens"] = max_tokens;
+    body["stream"] = stream;
+    const QByteArray bytes = QByteArray::fromStdString(body.dump());
+    return retry_with_backoff(QStringLiteral("chat"), [&] { return one_attempt(bytes); }, sleeper_);
+}
+
+QString DeepSeekService::one_attempt(const QByteArray& body) const {
+    sleeper_(kPauseMin + (kPauseMax - kPauseMin) * QRandomGenerator::global()->generateDouble());
+    if (!usable_in_header(api_key_))
+        throw Error(QStringLiteral("API Key 含有无效字符（换行或控制字符）"));
+
+    HttpRequest request;
+    request.url = endpoint_.base_url + kChatPath;
+    request.headers = {{"Authorization", authorization_}, {"Content-Type", "application/json"}};
+    request.body = body;
+    request.timeout_ms = endpoint_.timeout_ms;
+    const HttpResponse response = http_->post(request);
+
+    if (response.status == 429) throw Error(kRateLimited);
+    if (response.status >= 400 && response.status < 600)
+        throw Error(QStringLiteral("%1 %2 Error: %3 for url: %4")
+                        .arg(QString::number(response.status),
+                             response.status < 500 ? QStringLiteral("Client") : QStringLiteral("Server"),
+                             reason_phrase(response.status), request.url));
+
+    const Json reply = parse_json(response.body);
+    const Json* content = nullptr;
+    if (reply.is_object() && reply.contains("choices") && reply["choices"].is_array() &&
+        !reply["choices"].empty()) {
+        const Json& first = reply["choices"][0];
+        if (first.is_object() && first.contains("message") && first["message"].is_object() &&
+            first["message"].contains("content"))
+            content = &first["message"]["content"];
+    }
+    if (!content || !content->is_string())
+        throw Error(QStringLiteral("回复中没有 choices[0].message.content"));
+    return json_text(*content);
+}
+
+}  // namespace tessomir
