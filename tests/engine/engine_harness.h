@@ -1,0 +1,97 @@
+#pragma once
+// A CounselingApp on a temporary home with the recording view, the virtual clock, the inline
+// worker pool and, when a key is set, the real chat client against a loopback fake server.
+#include "engine/counseling_app.h"
+#include "support/fake_chat_server.h"
+#include "support/fake_view.h"
+#include "support/inline_worker_pool.h"
+#include "support/manual_scheduler.h"
+#include "support/temp_home.h"
+
+#include "core/paths.h"
+
+#include <QFile>
+#include <memory>
+
+namespace tessomir::test {
+
+class EngineHarness {
+public:
+    TempHome home;
+    FakeView view;
+    ManualScheduler scheduler;
+    InlineWorkerPool pool;
+    FakeChatServer server;
+    std::unique_ptr<CounselingApp> app;
+    std::vector<int> draws;   // scripted answers of the random source, consumed in order
+
+    // Writes the settings (with or without a chat key pointing at the fake server) and
+    // starts the application.
+    void start(bool with_key = true) {
+        AppConfig config(data_file(home.data_dir(), CONFIG_FILE), home.key_file());
+        if (with_key) {
+            config.deepseek_key = QStringLiteral("sk-test-secret");
+            config.endpoints.deepseek = server.base_url();
+        }
+        config.save();
+        AppContext context;
+        context.data_dir = home.data_dir();
+        context.home_dir = home.home();
+        context.key_file = home.key_file();
+        context.http = make_curl_http_client();
+        context.sleeper = [](double) {};
+        context.random = [this](int low, int high) {
+            if (draws.empty()) return low;
+            const int v = draws.front();
+            draws.erase(draws.begin());
+            return std::clamp(v, low, high);
+        };
+        app = std::make_unique<CounselingApp>(view, scheduler, pool, std::move(context));
+    }
+
+    // Stores profiles before start().
+    void add_profile(ClientProfile profile) {
+        ClientRepository repo(data_file(home.data_dir(), CLIENTS_FILE));
+        repo.add(std::make_shared<ClientProfile>(std::move(profile)));
+    }
+
+    // Runs jobs and posted results until nothing is left.
+    void settle() {
+        while (pool.run_all() + scheduler.run_posted() > 0) {
+        }
+    }
+
+    void send(const QString& text, const QString& reply = QString()) {
+        if (!reply.isNull()) server.reply_content(reply);
+        view.input = text;
+        app->send_message();
+        settle();
+    }
+
+    // The daily log's records.
+    std::vector<Json> log_records() const {
+        QFile f(app->history.path());
+        std::vector<Json> out;
+        if (!f.open(QIODevice::ReadOnly)) return out;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (!line.isEmpty()) out.push_back(parse_json(line));
+        }
+        return out;
+    }
+
+    QStringList roles() const {
+        QStringList out;
+        for (const auto& m : app->messages) out << m.role;
+        return out;
+    }
+};
+
+inline ClientProfile profile_named(const QString& name, const QString& gender = QStringLiteral("女性")) {
+    ClientProfile p;
+    p.name = name;
+    p.gender = gender;
+    p.age = 33;
+    return p;
+}
+
+}  // namespace tessomir::test
