@@ -140,6 +140,8 @@ struct Unreadable {
     QByteArray bytes;
 };
 
+void PrintTo(const Unreadable& c, std::ostream* os) { *os << c.name; }
+
 class ClientRepositoryUnreadable : public ::testing::TestWithParam<Unreadable> {};
 
 // Any bad record empties the whole store with one error line; the file stays on disk and
@@ -171,7 +173,7 @@ TEST_P(ClientRepositoryUnreadable, EmptiesTheStoreLogsOnceAndPreservesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ClientRepositoryUnreadable,
+    BadFiles, ClientRepositoryUnreadable,
     ::testing::Values(
         Unreadable{"unknown_profile_member", R"([{"name": "甲"}, {"name": "乙", "nickname": "丙"}])"},
         Unreadable{"message_without_speaker",

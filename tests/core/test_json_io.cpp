@@ -62,6 +62,8 @@ struct BadJson {
     QByteArray bytes;
 };
 
+void PrintTo(const BadJson& c, std::ostream* os) { *os << c.name; }
+
 class ParseJsonRejects : public ::testing::TestWithParam<BadJson> {};
 
 TEST_P(ParseJsonRejects, WithAReadableReason) {
@@ -76,7 +78,7 @@ TEST_P(ParseJsonRejects, WithAReadableReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseJsonRejects,
+    BadInput, ParseJsonRejects,
     ::testing::Values(BadJson{"invalid_utf8_in_string", QByteArray("[\"ab\xff\xfe\"]")},
                       BadJson{"truncated_utf8_sequence", QByteArray("[\"\xe6\x9e\"]")},
                       BadJson{"raw_newline_in_string", QByteArray("[\"a\nb\"]")},

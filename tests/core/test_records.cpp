@@ -15,6 +15,8 @@ struct Rejected {
     const char* profile;   // one profile object
 };
 
+void PrintTo(const Rejected& c, std::ostream* os) { *os << c.name; }
+
 class ProfileFromDictRejects : public ::testing::TestWithParam<Rejected> {};
 
 TEST_P(ProfileFromDictRejects, ThrowsError) {
@@ -22,7 +24,7 @@ TEST_P(ProfileFromDictRejects, ThrowsError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ProfileFromDictRejects,
+    BadProfiles, ProfileFromDictRejects,
     ::testing::Values(
         Rejected{"unknown_member", R"({"name": "甲", "nickname": "乙"})"},
         Rejected{"age_as_text", R"({"age": "30"})"},
