@@ -4,16 +4,10 @@
 
 namespace tessomir {
 
-namespace {
-// The voice helper's capture probe lands in services/audio_capture.h; until then capture
-// counts as unavailable.
-bool probe_audio_capture() { return false; }
-}  // namespace
-
-Availability probe_availability() {
+Availability probe_availability(const std::function<bool()>& audio_probe) {
     Availability a;
     a.speech_sdk = true;   // AipSpeech is our own client, part of every build
-    a.audio_capture = probe_audio_capture();
+    a.audio_capture = audio_probe && audio_probe();
     a.docx_writer = true;  // both document writers are part of every build
     a.pdf_writer = true;
     if (!a.speech_sdk) {

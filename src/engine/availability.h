@@ -1,5 +1,7 @@
 #pragma once
 // The optional facilities, probed once at start.
+#include <functional>
+
 namespace tessomir {
 
 struct Availability {
@@ -10,6 +12,6 @@ struct Availability {
 };
 
 // Logs the warning when the speech SDK is unavailable; the other probes are silent.
-Availability probe_availability();
+Availability probe_availability(const std::function<bool()>& audio_probe);
 
 }  // namespace tessomir

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "engine/prompts.h"
+#include "engine/speech_job.h"
 #include "engine/texts.h"
 
 namespace tessomir {
@@ -14,6 +15,27 @@ namespace tessomir {
 namespace {
 QString data_path(const AppContext& c, const char* name) { return data_file(c.data_dir, name); }
 }  // namespace
+
+// What push-to-talk asks of the window and the conversation.
+class CounselingApp::TalkHost final : public PushToTalkHost {
+public:
+    explicit TalkHost(CounselingApp& app) : app_(app) {}
+    void show_talk_button(bool recording) override {
+        app_.is_recording = recording;
+        app_.view_.show_talk_button(recording);
+    }
+    void show_error(const QString& title, const QString& text) override { app_.view_.show_error(title, text); }
+    void append_system_line(const QString& text) override { app_.add_message(QStringLiteral("system_display"), text); }
+    bool has_chat_client() const override { return app_.ai_service != nullptr; }
+    void send_user_message(const QString& text) override {
+        app_.add_message(QStringLiteral("user"), text);
+        app_.submit_chat_request(false);
+    }
+    void focus_transcript() override { app_.view_.focus_transcript(); }
+
+private:
+    CounselingApp& app_;
+};
 
 CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool, AppContext context)
     : config(data_file(context.data_dir, CONFIG_FILE),
@@ -34,8 +56,23 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
     role = Role::CLIENT;
     therapy_approach = DEFAULT_THERAPY;
     history.ensure_dir();
-    availability = probe_availability();
-    // The speech-recognition client joins here once the voice helper's client exists.
+    availability = probe_availability(context_.audio_probe);
+    if (availability.speech_sdk && !config.baidu_app_id.isEmpty()) {
+        try {
+            baidu_client = std::make_shared<AipSpeech>(config.baidu_app_id, config.baidu_api_key,
+                                                       config.baidu_secret_key, config.endpoints, context_.http);
+        } catch (const std::exception& e) {
+            qCWarning(lcEngine).noquote() << QStringLiteral("百度语音客户端初始化失败: ") + QString::fromUtf8(e.what());
+        }
+    }
+    talk_host_ = std::make_unique<TalkHost>(*this);
+    PushToTalkOptions talk;
+    talk.speech_sdk_available = availability.speech_sdk;
+    talk.audio_capture_available = availability.audio_capture;
+    if (baidu_client) talk.recognizer = make_recognizer(baidu_client);
+    talk.make_source = context_.audio_source;
+    talk.sleeper = context_.sleeper;
+    push_to_talk = std::make_unique<PushToTalk>(scheduler_, *talk_host_, std::move(talk));
 
     view_.create_widgets(*this);
     reset_conversation();
@@ -51,6 +88,7 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
 CounselingApp::~CounselingApp() {
     cancel_timer_job();
     self_.reset();
+    push_to_talk.reset();   // before the host it calls
 }
 
 void CounselingApp::post_to_ui(std::function<void(CounselingApp&)> fn) {
@@ -66,7 +104,11 @@ void CounselingApp::init_services() {
         ai_service = std::make_shared<DeepSeekService>(config.deepseek_key, context_.http, endpoint,
                                                        context_.sleeper);
     }
-    // The speech-synthesis client joins here once the voice helper's service exists.
+    if (!config.baidu_api_key.isEmpty() && !config.baidu_secret_key.isEmpty()) {
+        tts_service = std::make_shared<BaiduTTSService>(config.baidu_api_key, config.baidu_secret_key,
+                                                        config.endpoints, context_.http, make_audio_player(),
+                                                        context_.sleeper);
+    }
 }
 
 bool CounselingApp::has_active_conversation() const {
@@ -147,8 +189,9 @@ void CounselingApp::add_message(const QString& entry_role, const QString& conten
     }
 }
 
-void CounselingApp::submit_speech(const QString& /*content*/) {
-    // The speech job joins here once the voice helper's speech_job exists.
+void CounselingApp::submit_speech(const QString& content) {
+    const int voice = choose_voice(role, counselor_gender, ai_client_voice);
+    pool_.submit(make_speech_job(tts_service, content, voice));
 }
 
 void CounselingApp::send_message() {
@@ -162,10 +205,13 @@ void CounselingApp::send_message() {
     }
     view_.clear_input();
     add_message(QStringLiteral("user"), text);
+    submit_chat_request(true);
+}
+
+void CounselingApp::submit_chat_request(bool show_typing_hint) {
     is_processing = true;
     view_.set_input_locked(true);
-    view_.set_hint(texts::TYPING);
-
+    if (show_typing_hint) view_.set_hint(texts::TYPING);
     std::vector<ChatMessage> request;
     for (const auto& m : messages) {
         if (m.role == QLatin1String("system") || m.role == QLatin1String("user") ||

@@ -10,9 +10,13 @@
 #include "core/records.h"
 #include "core/stores.h"
 #include "engine/availability.h"
+#include "engine/push_to_talk.h"
 #include "engine/random_background.h"
 #include "engine/scheduler.h"
 #include "engine/view.h"
+#include "services/aip_speech.h"
+#include "services/audio_capture.h"
+#include "services/baidu_tts_service.h"
 #include "services/deepseek_service.h"
 #include "services/http_client.h"
 
@@ -34,6 +38,8 @@ struct AppContext {
     std::shared_ptr<HttpClient> http;    // shared by all services
     Sleeper sleeper = real_sleep;        // chat pauses and retry delays
     RandomInt random = default_random_int();   // draws of the random client background
+    std::function<bool()> audio_probe = audio_capture_available;   // probed once at start
+    AudioSourceFactory audio_source = make_portaudio_source;        // push-to-talk capture
 };
 
 class CounselingApp {
@@ -49,6 +55,8 @@ public:
     // ---- state (UI thread) ----
     AppConfig config;
     std::shared_ptr<DeepSeekService> ai_service;          // absent without a chat key
+    std::shared_ptr<BaiduTTSService> tts_service;         // absent without both Baidu keys
+    std::shared_ptr<AipSpeech> baidu_client;              // speech recognition, made once at start
     std::unique_ptr<ClientRepository> client_repo;
     std::vector<std::shared_ptr<ClientProfile>> clients;
     std::shared_ptr<ClientProfile> current_client;
@@ -76,6 +84,8 @@ public:
     QStringList supervisor_chat_history;
     QHash<QString, QString> quote_map;                    // quote token -> full passage
     Availability availability;
+    // The space bar and the talk button; the window forwards its key and button events here.
+    std::unique_ptr<PushToTalk> push_to_talk;
     // Identity of the live conversation: bumped whenever messages is replaced, so late
     // analysis results never land in a later conversation.
     int conversation_generation = 0;
@@ -122,6 +132,7 @@ private:
     void open_fresh_conversation();
     void save_message_to_history(const QString& role, const QString& content,
                                  const QString& analysis) const;
+    void submit_chat_request(bool show_typing_hint);
     void on_api_response(const QString& reply);
     void on_api_error(const QString& text);
     void submit_speech(const QString& content);
@@ -157,6 +168,8 @@ private:
     std::optional<int> timer_after_id_;
     std::set<int> analyzing_;
     std::shared_ptr<CounselingApp*> self_;
+    class TalkHost;
+    std::unique_ptr<TalkHost> talk_host_;
 };
 
 }  // namespace tessomir

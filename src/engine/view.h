@@ -84,6 +84,12 @@ public:
     virtual void append_quote(const QString& /*lead*/, const QString& /*token*/) {}
     virtual void clear_supervisor_entry() {}
     virtual void hide_quote_delete_button() {}
+
+    // Push-to-talk
+    // The talk button: "🎤 录音中..." in red while recording, else its idle look.
+    virtual void show_talk_button(bool /*recording*/) {}
+    // Keyboard focus to the transcript (or the main window), so the space bar records again.
+    virtual void focus_transcript() {}
 };
 
 }  // namespace tessomir
