@@ -1,0 +1,40 @@
+#pragma once
+// Readers we did not write, run as separate programs: python3-docx for Word files,
+// poppler's pdftotext and pdffonts for PDFs.
+#include "core/json_io.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace tessomir::test {
+
+struct ProgramResult {
+    int exit_code = -1;
+    QString out;   // standard output, UTF-8
+    QString err;
+};
+
+ProgramResult run_program(const QString& program, const QStringList& args);
+
+// The interpreter that has Debian's python3-docx (the system python3 first).
+QString docx_python();
+// python-docx's reading of a .docx:
+// {"paragraphs": [{"style", "text", "runs": [{"text", "bold", "italic", "size_half_points",
+//   "ascii", "hAnsi", "eastAsia"}]}], "title"}. Fails the current test when the file does not open.
+Json read_with_python_docx(const QString& path);
+// Runs a python-docx script with the output path as sys.argv[1] (the script imports docx).
+void make_with_python_docx(const QString& script, const QString& path);
+
+// pdftotext's text of the whole file (reading order, UTF-8).
+QString pdf_text(const QString& path);
+// pdffonts' table rows (header lines removed).
+QStringList pdf_fonts(const QString& path);
+
+}  // namespace tessomir::test
