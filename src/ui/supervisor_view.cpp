@@ -1,0 +1,79 @@
+#include "ui/supervisor_view.h"
+
+#include "ui/card_rules.h"
+#include "ui/theme.h"
+
+namespace tessomir::ui {
+
+SupervisorView::SupervisorView(QWidget* parent)
+    : TaggedTextView(parent),
+      font_size_(Theme::FONT_SIZE_SUPERVISOR),
+      clock_([] { return QDateTime::currentDateTime(); }) {
+    setReadOnly(true);
+    document()->setUndoRedoEnabled(false);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setFont(theme_font(font_size_));
+}
+
+void SupervisorView::set_font_size(int pixels) {
+    font_size_ = pixels;
+    setFont(theme_font(pixels));
+}
+
+void SupervisorView::set_clock(std::function<QDateTime()> clock) {
+    clock_ = std::move(clock);
+}
+
+void SupervisorView::config_tags() {
+    const auto styles = cards::supervisor_tag_styles(font_size_);
+    for (auto it = styles.begin(); it != styles.end(); ++it) {
+        configure_tag(it.key(), it.value());
+    }
+    tag_lower(cards::tag::SV_CARD);
+}
+
+bool SupervisorView::append_suggestion(const QString& speaker, const QString& text) {
+    if (speaker == cards::SPEAKER_SYSTEM) {
+        return false;
+    }
+    const QString fingerprint = cards::suggestion_fingerprint(text);
+    if (fingerprints_.contains(fingerprint)) {
+        return false;
+    }
+    fingerprints_.insert(fingerprint);
+
+    const auto runs = cards::supervisor_card(speaker, text,
+                                             clock_().toString(QStringLiteral("HH:mm:ss")));
+    begin_batch();
+    for (const cards::CardRun& run : runs) {
+        insert_at_end(run.text, run.tags);
+    }
+    end_batch();
+    config_tags();
+    scroll_to_end();
+    return true;
+}
+
+bool SupervisorView::add_suggestion_card(const QString& suggestion) {
+    const auto text = cards::suggestion_card_text(suggestion);
+    return text && append_suggestion(cards::SPEAKER_SUPERVISOR, *text);
+}
+
+bool SupervisorView::add_failure_card(const QString& error) {
+    return append_suggestion(cards::SPEAKER_SUPERVISOR, cards::failure_card_text(error));
+}
+
+bool SupervisorView::add_question_card(const QString& question) {
+    return append_suggestion(cards::SPEAKER_ME, question);
+}
+
+bool SupervisorView::add_answer_card(const QString& answer) {
+    return append_suggestion(cards::SPEAKER_SUPERVISOR, answer);
+}
+
+void SupervisorView::clear_supervisor() {
+    clear_text();
+    fingerprints_.clear();
+}
+
+}  // namespace tessomir::ui

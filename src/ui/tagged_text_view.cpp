@@ -1,0 +1,732 @@
+#include "ui/tagged_text_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace tessomir::ui {
+
+namespace {
+
+const QChar KEY_SEPARATOR(0x1F);
+
+QString tags_key(const QStringList& tags) {
+    return tags.join(KEY_SEPARATOR);
+}
+
+// Merges a sorted list of ranges in place, joining overlapping and touching ones.
+void normalise(QList<TagRange>& ranges) {
+    QList<TagRange> merged;
+    merged.reserve(ranges.size());
+    for (const TagRange& r : ranges) {
+        if (r.end <= r.start) {
+            continue;
+        }
+        if (!merged.isEmpty() && r.start <= merged.last().end) {
+            merged.last().end = std::max(merged.last().end, r.end);
+        } else {
+            merged.append(r);
+        }
+    }
+    ranges = std::move(merged);
+}
+
+}  // namespace
+
+TaggedTextView::TaggedTextView(QWidget* parent) : QTextEdit(parent), edit_cursor_(document()) {
+    viewport()->setMouseTracking(true);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
+        if (own_edit_depth_ == 0) {
+            index_dirty_ = true;
+        }
+    });
+    // Typed text carries no tags, whatever stands before the insertion point.
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& f) {
+        if (f.hasProperty(TagsProperty) && !textCursor().hasSelection()) {
+            setCurrentCharFormat(QTextCharFormat());
+        }
+    });
+}
+
+TaggedTextView::~TaggedTextView() = default;
+
+// ---- styles and priorities ----------------------------------------------------------------
+
+void TaggedTextView::ensure_known(const QString& name) {
+    if (!priority_.contains(name)) {
+        priority_.insert(name, ++top_priority_);
+    }
+}
+
+void TaggedTextView::configure_tag(const QString& name, const TagStyle& style) {
+    ensure_known(name);
+    auto it = styles_.find(name);
+    if (it != styles_.end() && *it == style) {
+        return;
+    }
+    const TagStyle old = it != styles_.end() ? *it : TagStyle{};
+    styles_.insert(name, style);
+    format_cache_.clear();
+    const bool blocks_changed = old.left_margin_first != style.left_margin_first ||
+                                old.left_margin_wrapped != style.left_margin_wrapped ||
+                                old.right_margin != style.right_margin ||
+                                old.spacing_above != style.spacing_above ||
+                                old.spacing_below != style.spacing_below;
+    restyle_tag(name, blocks_changed);
+}
+
+TagStyle TaggedTextView::tag_style(const QString& name) const {
+    return styles_.value(name);
+}
+
+void TaggedTextView::tag_raise(const QString& name) {
+    ensure_known(name);
+    if (priority_.value(name) == top_priority_) {
+        return;
+    }
+    priority_.insert(name, ++top_priority_);
+    format_cache_.clear();
+    restyle_tag(name, true);
+}
+
+void TaggedTextView::tag_lower(const QString& name) {
+    ensure_known(name);
+    if (priority_.value(name) == bottom_priority_) {
+        return;
+    }
+    priority_.insert(name, --bottom_priority_);
+    format_cache_.clear();
+    restyle_tag(name, true);
+}
+
+QStringList TaggedTextView::tag_names() const {
+    return sorted_by_priority(priority_.keys());
+}
+
+QStringList TaggedTextView::sorted_by_priority(QStringList tags) const {
+    std::stable_sort(tags.begin(), tags.end(), [this](const QString& a, const QString& b) {
+        return priority_.value(a) < priority_.value(b);
+    });
+    return tags;
+}
+
+QTextCharFormat TaggedTextView::effective_format(const QStringList& tags) {
+    if (tags.isEmpty()) {
+        return QTextCharFormat();
+    }
+    const QString key = tags_key(tags);
+    auto cached = format_cache_.constFind(key);
+    if (cached != format_cache_.constEnd()) {
+        return *cached;
+    }
+    QTextCharFormat format;
+    format.setProperty(TagsProperty, tags);
+    format.setProperty(TagsKeyProperty, key);
+    for (const QString& tag : sorted_by_priority(tags)) {
+        auto style = styles_.constFind(tag);
+        if (style == styles_.constEnd()) {
+            continue;
+        }
+        if (style->foreground) format.setForeground(*style->foreground);
+        if (style->background) format.setBackground(*style->background);
+        if (style->font_size) format.setProperty(QTextFormat::FontPixelSize, *style->font_size);
+        if (style->bold) format.setFontWeight(*style->bold ? QFont::Bold : QFont::Normal);
+    }
+    format_cache_.insert(key, format);
+    return format;
+}
+
+QTextBlockFormat TaggedTextView::block_format_for(const QStringList& tags) const {
+    QTextBlockFormat format;
+    if (tags.isEmpty()) {
+        return format;
+    }
+    format.setProperty(TagsProperty, tags);
+    format.setProperty(TagsKeyProperty, tags_key(tags));
+    int first = 0;
+    int wrapped = 0;
+    for (const QString& tag : sorted_by_priority(tags)) {
+        auto style = styles_.constFind(tag);
+        if (style == styles_.constEnd()) {
+            continue;
+        }
+        if (style->left_margin_first) first = *style->left_margin_first;
+        if (style->left_margin_wrapped) wrapped = *style->left_margin_wrapped;
+        if (style->right_margin) format.setRightMargin(*style->right_margin);
+        if (style->spacing_above) format.setTopMargin(*style->spacing_above);
+        if (style->spacing_below) format.setBottomMargin(*style->spacing_below);
+    }
+    format.setLeftMargin(wrapped);
+    format.setTextIndent(first - wrapped);
+    return format;
+}
+
+// ---- reading formats ----------------------------------------------------------------------
+
+QStringList TaggedTextView::tags_of_format(const QTextFormat& format) const {
+    return format.property(TagsProperty).toStringList();
+}
+
+QList<TextRun> TaggedTextView::runs(int start, int end) const {
+    QList<TextRun> out;
+    const int limit = std::min(end, end_position());
+    if (start >= limit) {
+        return out;
+    }
+    auto add = [&out](int s, int e, const QStringList& tags) {
+        if (e <= s) return;
+        if (!out.isEmpty() && out.last().end == s && out.last().tags == tags) {
+            out.last().end = e;
+        } else {
+            out.append(TextRun{s, e, tags});
+        }
+    };
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < limit;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int s = std::max(start, fragment.position());
+            const int e = std::min(limit, fragment.position() + fragment.length());
+            add(s, e, tags_of_format(fragment.charFormat()));
+        }
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= start && separator < limit && block.next().isValid()) {
+            add(separator, separator + 1, tags_of_format(block.next().charFormat()));
+        }
+    }
+    return out;
+}
+
+QStringList TaggedTextView::tags_at(int position) const {
+    if (position < 0 || position >= end_position()) {
+        return {};
+    }
+    const QTextBlock block = document()->findBlock(position);
+    if (position == block.position() + block.length() - 1) {
+        return sorted_by_priority(tags_of_format(block.next().charFormat()));
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(position)) {
+            return sorted_by_priority(tags_of_format(fragment.charFormat()));
+        }
+    }
+    return {};
+}
+
+int TaggedTextView::end_position() const {
+    return document()->characterCount() - 1;
+}
+
+QString TaggedTextView::plain_text() const {
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
+}
+
+QString TaggedTextView::text_range(int start, int end) const {
+    return plain_text().mid(start, std::max(0, end - start));
+}
+
+// ---- the range index ----------------------------------------------------------------------
+
+void TaggedTextView::index_add(const QString& name, int start, int end) {
+    if (end <= start) {
+        return;
+    }
+    QList<TagRange>& list = ranges_[name];
+    if (list.isEmpty() || start > list.last().end) {
+        list.append(TagRange{start, end});
+        return;
+    }
+    if (start == list.last().end) {
+        list.last().end = end;
+        return;
+    }
+    list.append(TagRange{start, end});
+    std::sort(list.begin(), list.end(),
+              [](const TagRange& a, const TagRange& b) { return a.start < b.start; });
+    normalise(list);
+}
+
+void TaggedTextView::index_insert(int position, int length, const QStringList& tags) {
+    if (index_dirty_) {
+        return;  // rebuilt from the formats when next needed
+    }
+    const bool appended = position + length >= end_position();
+    if (!appended) {
+        for (auto it = ranges_.begin(); it != ranges_.end(); ++it) {
+            QList<TagRange> shifted;
+            shifted.reserve(it->size() + 1);
+            for (const TagRange& r : *it) {
+                if (r.end <= position) {
+                    shifted.append(r);
+                } else if (r.start >= position) {
+                    shifted.append(TagRange{r.start + length, r.end + length});
+                } else {
+                    shifted.append(TagRange{r.start, position});
+                    shifted.append(TagRange{position + length, r.end + length});
+                }
+            }
+            *it = std::move(shifted);
+        }
+    }
+    for (const QString& tag : tags) {
+        index_add(tag, position, position + length);
+    }
+}
+
+void TaggedTextView::index_remove(int start, int end) {
+    if (index_dirty_) {
+        return;
+    }
+    const int length = end - start;
+    auto map = [&](int x) { return x < start ? x : (x >= end ? x - length : start); };
+    for (auto it = ranges_.begin(); it != ranges_.end();) {
+        for (TagRange& r : *it) {
+            r = TagRange{map(r.start), map(r.end)};
+        }
+        normalise(*it);
+        it = it->isEmpty() ? ranges_.erase(it) : std::next(it);
+    }
+}
+
+void TaggedTextView::rebuild_index() const {
+    ranges_.clear();
+    for (const TextRun& run : runs(0, end_position())) {
+        for (const QString& tag : run.tags) {
+            QList<TagRange>& list = ranges_[tag];
+            if (!list.isEmpty() && list.last().end == run.start) {
+                list.last().end = run.end;
+            } else {
+                list.append(TagRange{run.start, run.end});
+            }
+        }
+    }
+    index_dirty_ = false;
+}
+
+QList<TagRange> TaggedTextView::tag_ranges(const QString& name) const {
+    if (index_dirty_) {
+        rebuild_index();
+    }
+    return ranges_.value(name);
+}
+
+// ---- editing ------------------------------------------------------------------------------
+
+void TaggedTextView::begin_batch() {
+    if (batch_depth_++ == 0) {
+        ++own_edit_depth_;
+        edit_cursor_.beginEditBlock();
+    }
+}
+
+void TaggedTextView::end_batch() {
+    if (batch_depth_ > 0 && --batch_depth_ == 0) {
+        edit_cursor_.endEditBlock();
+        --own_edit_depth_;
+    }
+}
+
+void TaggedTextView::insert_at_end(const QString& text, const QStringList& tags) {
+    insert_at(end_position(), text, tags);
+}
+
+void TaggedTextView::insert_at(int position, const QString& text, const QStringList& tags) {
+    if (text.isEmpty()) {
+        return;
+    }
+    for (const QString& tag : tags) {
+        ensure_known(tag);
+    }
+    position = std::clamp(position, 0, end_position());
+    ++own_edit_depth_;
+    const int before = document()->characterCount();
+    edit_cursor_.setPosition(position);
+    edit_cursor_.insertText(text, effective_format(tags));
+    // Measured, not taken from text.length(): the document turns "\r\n" into one line end.
+    const int length = document()->characterCount() - before;
+    index_insert(position, length, tags);
+    update_block_formats(position, position + length);
+    --own_edit_depth_;
+}
+
+void TaggedTextView::add_tag(const QString& name, int start, int end) {
+    start = std::max(0, start);
+    end = std::min(end, end_position());
+    if (end <= start) {
+        return;
+    }
+    ensure_known(name);
+    ++own_edit_depth_;
+    begin_batch();
+    for (const TextRun& run : runs(start, end)) {
+        if (run.tags.contains(name)) {
+            continue;
+        }
+        QStringList tags = run.tags;
+        tags.append(name);
+        edit_cursor_.setPosition(run.start);
+        edit_cursor_.setPosition(run.end, QTextCursor::KeepAnchor);
+        edit_cursor_.setCharFormat(effective_format(tags));
+    }
+    if (!index_dirty_) {
+        index_add(name, start, end);
+    }
+    update_block_formats(start, end);
+    end_batch();
+    --own_edit_depth_;
+}
+
+void TaggedTextView::remove_tag(const QString& name, int start, int end) {
+    start = std::max(0, start);
+    end = std::min(end, end_position());
+    if (end <= start) {
+        return;
+    }
+    ++own_edit_depth_;
+    begin_batch();
+    for (const TextRun& run : runs(start, end)) {
+        if (!run.tags.contains(name)) {
+            continue;
+        }
+        QStringList tags = run.tags;
+        tags.removeAll(name);
+        edit_cursor_.setPosition(run.start);
+        edit_cursor_.setPosition(run.end, QTextCursor::KeepAnchor);
+        edit_cursor_.setCharFormat(effective_format(tags));
+    }
+    if (!index_dirty_) {
+        QList<TagRange> kept;
+        for (const TagRange& r : ranges_.value(name)) {
+            if (r.end <= start || r.start >= end) {
+                kept.append(r);
+                continue;
+            }
+            if (r.start < start) kept.append(TagRange{r.start, start});
+            if (r.end > end) kept.append(TagRange{end, r.end});
+        }
+        if (kept.isEmpty()) {
+            ranges_.remove(name);
+        } else {
+            ranges_.insert(name, kept);
+        }
+    }
+    update_block_formats(start, end);
+    end_batch();
+    --own_edit_depth_;
+}
+
+void TaggedTextView::delete_range(int start, int end) {
+    start = std::max(0, start);
+    end = std::min(end, end_position());
+    if (end <= start) {
+        return;
+    }
+    ++own_edit_depth_;
+    edit_cursor_.setPosition(start);
+    edit_cursor_.setPosition(end, QTextCursor::KeepAnchor);
+    edit_cursor_.removeSelectedText();
+    index_remove(start, end);
+    update_block_formats(start, start);
+    --own_edit_depth_;
+}
+
+void TaggedTextView::clear_text() {
+    ++own_edit_depth_;
+    document()->clear();
+    ranges_.clear();
+    index_dirty_ = false;
+    --own_edit_depth_;
+}
+
+void TaggedTextView::update_block_formats(int start, int end) {
+    const int last = end_position();
+    QTextBlock block = document()->findBlock(start);
+    if (block.isValid() && block.position() < start) {
+        block = block.next();
+    }
+    for (; block.isValid() && block.position() <= end; block = block.next()) {
+        // The empty last line has no character of its own yet; the next insertion styles it.
+        if (block.position() >= last) {
+            break;
+        }
+        const QStringList tags = tags_at(block.position());
+        const QString key = tags_key(tags);
+        if (block.blockFormat().property(TagsKeyProperty).toString() == key) {
+            continue;
+        }
+        QTextCursor cursor(block);
+        cursor.setBlockFormat(block_format_for(tags));
+    }
+}
+
+void TaggedTextView::restyle_tag(const QString& name, bool blocks_too) {
+    const QList<TagRange> ranges = tag_ranges(name);
+    if (!ranges.isEmpty()) {
+        restyle_ranges(ranges, blocks_too);
+    }
+}
+
+void TaggedTextView::restyle_ranges(const QList<TagRange>& ranges, bool blocks_too) {
+    ++own_edit_depth_;
+    begin_batch();
+    for (const TagRange& range : ranges) {
+        for (const TextRun& run : runs(range.start, range.end)) {
+            edit_cursor_.setPosition(run.start);
+            edit_cursor_.setPosition(run.end, QTextCursor::KeepAnchor);
+            edit_cursor_.setCharFormat(effective_format(run.tags));
+        }
+        if (blocks_too) {
+            for (QTextBlock block = document()->findBlock(range.start);
+                 block.isValid() && block.position() < range.end; block = block.next()) {
+                if (block.position() < range.start || block.position() >= end_position()) {
+                    continue;
+                }
+                QTextCursor cursor(block);
+                cursor.setBlockFormat(block_format_for(tags_at(block.position())));
+            }
+        }
+    }
+    end_batch();
+    --own_edit_depth_;
+}
+
+// ---- geometry and scrolling ---------------------------------------------------------------
+
+namespace {
+QPoint scroll_offset_of(const QAbstractScrollArea* area) {
+    return QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+}
+}  // namespace
+
+QRect TaggedTextView::char_rect(int position) const {
+    if (position < 0 || position > end_position()) {
+        return {};
+    }
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid()) {
+        return {};
+    }
+    const QRectF block_box = document()->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    const int relative = position - block.position();
+    const QTextLine line = layout->lineForTextPosition(relative);
+    if (!line.isValid()) {
+        return {};
+    }
+    const qreal x1 = line.cursorToX(relative);
+    int next = layout->nextCursorPosition(relative);
+    qreal x2 = x1;
+    if (next > relative && next <= line.textStart() + line.textLength()) {
+        x2 = line.cursorToX(next);
+    }
+    QRectF box(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height());
+    box.translate(block_box.topLeft());
+    return box.toAlignedRect().translated(-scroll_offset_of(this));
+}
+
+int TaggedTextView::position_at(const QPoint& viewport_point) const {
+    const int fuzzy = cursorForPosition(viewport_point).position();
+    if (fuzzy > 0 && char_rect(fuzzy - 1).contains(viewport_point)) {
+        const QTextBlock block = document()->findBlock(fuzzy - 1);
+        if (block.contains(fuzzy - 1) && fuzzy - 1 < block.position() + block.length() - 1) {
+            return fuzzy - 1;
+        }
+    }
+    return std::min(fuzzy, std::max(0, end_position()));
+}
+
+void TaggedTextView::scroll_to(int position) {
+    document()->documentLayout()->documentSize();  // finishes the layout, so the range is right
+    const QRect box = char_rect(position);
+    if (box.isNull() && box.height() == 0) {
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height();
+    if (box.top() < 0) {
+        bar->setValue(bar->value() + box.top());
+    } else if (box.bottom() >= height) {
+        bar->setValue(bar->value() + std::min(box.top(), box.bottom() - height + 1));
+    }
+}
+
+void TaggedTextView::scroll_to_top_of(int position) {
+    document()->documentLayout()->documentSize();
+    const QTextBlock block = document()->findBlock(std::clamp(position, 0, end_position()));
+    const QRect box = char_rect(position);
+    int top = box.top();
+    if (box.height() == 0 && block.isValid()) {
+        top = int(document()->documentLayout()->blockBoundingRect(block).top()) -
+              verticalScrollBar()->value();
+    }
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + top);
+}
+
+void TaggedTextView::scroll_to_end() {
+    document()->documentLayout()->documentSize();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+TaggedTextView::LineColumn TaggedTextView::line_column(int position) const {
+    const QTextBlock block = document()->findBlock(std::clamp(position, 0, end_position()));
+    return LineColumn{block.blockNumber(), position - block.position()};
+}
+
+int TaggedTextView::position_of(LineColumn where) const {
+    const int blocks = document()->blockCount();
+    if (where.line >= blocks) {
+        return end_position();
+    }
+    const QTextBlock block = document()->findBlockByNumber(std::max(0, where.line));
+    const int column = std::clamp(where.column, 0, block.length() - 1);
+    return std::min(block.position() + column, end_position());
+}
+
+int TaggedTextView::position_lines_below(int position, int lines) const {
+    const LineColumn here = line_column(position);
+    return position_of(LineColumn{here.line + lines, here.column});
+}
+
+// ---- pointer events -----------------------------------------------------------------------
+
+void TaggedTextView::bind_tag_events(const QString& name) {
+    event_tags_.insert(name);
+}
+
+bool TaggedTextView::has_tag_events(const QString& name) const {
+    return event_tags_.contains(name);
+}
+
+void TaggedTextView::set_pointer_hand(bool hand) {
+    if (hand) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        viewport()->setCursor(Qt::IBeamCursor);
+    }
+}
+
+QStringList TaggedTextView::bound_tags_under(const QPoint& viewport_point, int* position) const {
+    QStringList bound;
+    if (event_tags_.isEmpty()) {
+        return bound;
+    }
+    const int pos = position_at(viewport_point);
+    if (!char_rect(pos).contains(viewport_point)) {
+        return bound;
+    }
+    for (const QString& tag : tags_at(pos)) {
+        if (event_tags_.contains(tag)) {
+            bound.append(tag);
+        }
+    }
+    if (position) {
+        *position = pos;
+    }
+    return bound;
+}
+
+void TaggedTextView::update_hover(const QPoint& viewport_point) {
+    int pos = -1;
+    const QStringList now = bound_tags_under(viewport_point, &pos);
+    const QStringList before = hovered_tags_;
+    hovered_tags_ = now;
+    for (const QString& tag : before) {
+        if (!now.contains(tag)) {
+            emit tag_left(tag);
+        }
+    }
+    for (const QString& tag : now) {
+        if (!before.contains(tag)) {
+            emit tag_entered(tag, pos);
+        }
+    }
+}
+
+void TaggedTextView::clear_hover() {
+    const QStringList before = hovered_tags_;
+    hovered_tags_.clear();
+    for (const QString& tag : before) {
+        emit tag_left(tag);
+    }
+}
+
+void TaggedTextView::mouseMoveEvent(QMouseEvent* event) {
+    update_hover(event->position().toPoint());
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void TaggedTextView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        int pos = -1;
+        const QStringList tags = bound_tags_under(event->position().toPoint(), &pos);
+        for (const QString& tag : tags) {
+            emit tag_clicked(tag, pos);
+        }
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+bool TaggedTextView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        clear_hover();
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
+// ---- painting -----------------------------------------------------------------------------
+
+QRectF TaggedTextView::block_rect(const QTextBlock& block) const {
+    const QTextBlockFormat format = block.blockFormat();
+    QRectF box = document()->documentLayout()->blockBoundingRect(block);
+    box.adjust(0, -format.topMargin(), 0, format.bottomMargin());
+    return box;
+}
+
+void TaggedTextView::paintEvent(QPaintEvent* event) {
+    // Line fills: a tag with a background that starts a line paints the whole line between
+    // its margins (or the line's margins when it has none), lowest priority first.
+    if (!styles_.isEmpty() && document()->characterCount() > 1) {
+        QPainter painter(viewport());
+        const QPoint offset = scroll_offset_of(this);
+        const qreal margin = document()->documentMargin();
+        const qreal width = document()->textWidth() > 0 ? document()->textWidth()
+                                                        : viewport()->width();
+        const int first = cursorForPosition(QPoint(0, 0)).position();
+        for (QTextBlock block = document()->findBlock(first); block.isValid();
+             block = block.next()) {
+            const QRectF box = block_rect(block).translated(-offset);
+            if (box.top() > viewport()->height()) {
+                break;
+            }
+            const QStringList tags =
+                sorted_by_priority(block.blockFormat().property(TagsProperty).toStringList());
+            const QTextBlockFormat format = block.blockFormat();
+            for (const QString& tag : tags) {
+                auto style = styles_.constFind(tag);
+                if (style == styles_.constEnd() || !style->background) {
+                    continue;
+                }
+                const qreal left = margin + (style->left_margin_wrapped
+                                                 ? *style->left_margin_wrapped
+                                                 : format.leftMargin());
+                const qreal right = width - margin -
+                                    (style->right_margin ? *style->right_margin
+                                                         : format.rightMargin());
+                painter.fillRect(QRectF(left - offset.x(), box.top(), right - left, box.height()),
+                                 *style->background);
+            }
+        }
+    }
+    QTextEdit::paintEvent(event);
+}
+
+}  // namespace tessomir::ui

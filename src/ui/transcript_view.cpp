@@ -1,0 +1,182 @@
+#include "ui/transcript_view.h"
+
+#include "ui/card_rules.h"
+#include "ui/theme.h"
+
+#include <QMetaObject>
+
+namespace tessomir::ui {
+
+TranscriptView::TranscriptView(QWidget* parent)
+    : TaggedTextView(parent),
+      font_size_(Theme::FONT_SIZE_CHAT),
+      clock_([] { return QDateTime::currentDateTime(); }) {
+    setReadOnly(true);
+    document()->setUndoRedoEnabled(false);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setFont(theme_font(font_size_));
+
+    connect(this, &TaggedTextView::tag_entered, this, [this](const QString&, int position) {
+        for (const QString& name : tags_at(position)) {
+            if (name.startsWith(cards::tag::ANALYSIS_PREFIX)) {
+                emit analysis_icon_entered(name);
+                return;
+            }
+        }
+    });
+    connect(this, &TaggedTextView::tag_left, this, [this](const QString& name) {
+        if (name.startsWith(cards::tag::ANALYSIS_PREFIX)) {
+            emit analysis_icon_left(name);
+        }
+    });
+    connect(this, &TaggedTextView::tag_clicked, this, [this](const QString& bound, int position) {
+        // One click reaches every bound tag of the character; answer it once, for the first
+        // icon tag in the character's order.
+        const QStringList names = tags_at(position);
+        for (const QString& name : names) {
+            if (const auto index = cards::clicked_icon_index(name)) {
+                if (name == bound) {
+                    emit analysis_icon_clicked(*index);
+                }
+                return;
+            }
+        }
+    });
+}
+
+void TranscriptView::set_font_size(int pixels) {
+    font_size_ = pixels;
+    setFont(theme_font(pixels));
+}
+
+void TranscriptView::set_clock(std::function<QDateTime()> clock) {
+    clock_ = std::move(clock);
+}
+
+QString TranscriptView::fmt_timestamp(const QString& timestamp) const {
+    return cards::fmt_timestamp(timestamp, clock_());
+}
+
+void TranscriptView::config_chat_card_tags() {
+    const auto styles = cards::transcript_tag_styles(font_size_);
+    for (auto it = styles.begin(); it != styles.end(); ++it) {
+        configure_tag(it.key(), it.value());
+    }
+    tag_lower(cards::tag::CARD_BG);
+}
+
+void TranscriptView::draw_card(const QString& trainee_role, const QString& role,
+                               const QString& content, const Json& analysis, int index,
+                               const QString& time_text, bool grey_icon) {
+    const QString icon = cards::icon_tag(index);
+    if (is_counselor_message(trainee_role, role)) {
+        configure_tag(icon, cards::icon_tag_style(grey_icon ? cards::ICON_ANALYSED
+                                                            : cards::ICON_NOT_ANALYSED));
+        bind_tag_events(icon);
+    }
+    const auto runs = cards::transcript_card(
+        {trainee_role, role, content, analysis, index, time_text});
+    for (const cards::CardRun& run : runs) {
+        insert_at_end(run.text, run.tags);
+    }
+}
+
+void TranscriptView::append_card(const QString& trainee_role, const QString& role,
+                                 const QString& content, const Json& analysis, int index,
+                                 bool analyzing) {
+    if (role == QLatin1String("system")) {
+        return;  // the system prompt never has a card
+    }
+    config_chat_card_tags();
+    begin_batch();
+    draw_card(trainee_role, role, content, analysis, index,
+              clock_().toString(QStringLiteral("HH:mm")), analyzing || has_analysis(analysis));
+    end_batch();
+    scroll_to_end();
+}
+
+void TranscriptView::refresh_display(const QList<ConversationMessage>& messages,
+                                     const QString& trainee_role, const QSet<int>& analyzing,
+                                     bool keep_position) {
+    LineColumn kept{0, 0};
+    if (keep_position && end_position() > 0) {
+        kept = line_column(position_at(QPoint(0, 0)));
+    }
+    clear_text();
+    // Styles first, so the cards are inserted already styled (the clear left nothing to restyle).
+    config_chat_card_tags();
+    begin_batch();
+    for (int i = 0; i < messages.size(); ++i) {
+        const ConversationMessage& m = messages[i];
+        if (m.role == QLatin1String("system")) {
+            continue;
+        }
+        draw_card(trainee_role, m.role, m.content, m.analysis, i, fmt_timestamp(m.timestamp),
+                  has_analysis(m.analysis) || analyzing.contains(i));
+    }
+    end_batch();
+    config_chat_card_tags();
+
+    auto scroll = [this, keep_position, kept] {
+        if (keep_position) {
+            scroll_to_top_of(position_of(kept));
+        } else {
+            scroll_to_end();
+        }
+    };
+    // Now, so the view never shows the top of the text for a frame; and once more when idle,
+    // after any layout the redraw still causes.
+    scroll();
+    defer(scroll);
+}
+
+int TranscriptView::icon_position(int index) const {
+    const QList<TagRange> ranges = tag_ranges(cards::icon_tag(index));
+    return ranges.isEmpty() ? -1 : ranges.first().start;
+}
+
+void TranscriptView::scroll_to_icon_and_below(int index, int lines) {
+    defer([this, index, lines] {
+        const int icon = icon_position(index);
+        if (icon < 0) {
+            return;
+        }
+        scroll_to(position_lines_below(icon, lines));
+        scroll_to(icon);
+    });
+}
+
+void TranscriptView::set_icon_color(const QString& icon_tag, const QString& color) {
+    configure_tag(icon_tag, cards::icon_tag_style(color));
+}
+
+bool TranscriptView::insert_loading_marker(const QString& icon_tag) {
+    const QList<TagRange> ranges = tag_ranges(icon_tag);
+    if (ranges.isEmpty()) {
+        return false;
+    }
+    configure_tag(cards::tag::LOADING, cards::loading_tag_style());
+    const int at = ranges.first().end;
+    insert_at(at, cards::LOADING_MARK, {cards::tag::LOADING});
+    scroll_to(at + int(cards::LOADING_MARK.size()) - 1);
+    return true;
+}
+
+void TranscriptView::defer(std::function<void()> action) {
+    deferred_.append(std::move(action));
+    if (!flush_posted_) {
+        flush_posted_ = true;
+        QMetaObject::invokeMethod(this, [this] { flush_pending_scrolls(); }, Qt::QueuedConnection);
+    }
+}
+
+void TranscriptView::flush_pending_scrolls() {
+    flush_posted_ = false;
+    const auto actions = std::move(deferred_);
+    deferred_.clear();
+    for (const auto& action : actions) {
+        action();
+    }
+}
+
+}  // namespace tessomir::ui

@@ -1,0 +1,73 @@
+#pragma once
+// The transcript: one card per visible conversation entry, drawn as tagged runs in one
+// read-only view. Counsellor cards end their body with the analysis icon, whose hover and
+// click are reported as signals; the window applies the supervision rules to them.
+#include "core/conversation.h"
+#include "ui/tagged_text_view.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+
+#include <functional>
+
+namespace tessomir::ui {
+
+class TranscriptView : public TaggedTextView {
+    Q_OBJECT
+public:
+    explicit TranscriptView(QWidget* parent = nullptr);
+
+    // The transcript font size in pixels: the view's base font and the card tags' sizes.
+    // Existing cards take it at the next drawing.
+    void set_font_size(int pixels);
+    int font_size() const { return font_size_; }
+    // The clock of the card times (tests fix it).
+    void set_clock(std::function<QDateTime()> clock);
+
+    // Appends the card of the entry just added at position `index` of the conversation, with
+    // the current time, and scrolls to the end. Nothing else is redrawn.
+    void append_card(const QString& trainee_role, const QString& role, const QString& content,
+                     const Json& analysis, int index, bool analyzing);
+    // Clears the view and draws every entry but the system prompt again, with its stored time.
+    // Then keeps the top line where it was, or scrolls to the end; the same scroll is applied
+    // once more when the event loop is next idle.
+    void refresh_display(const QList<ConversationMessage>& messages, const QString& trainee_role,
+                         const QSet<int>& analyzing, bool keep_position);
+    // Once idle (after any pending scroll of a redraw): scrolls the least needed to show the
+    // position `lines` lines below the icon of entry `index`, then the icon itself.
+    void scroll_to_icon_and_below(int index, int lines = 6);
+    // Runs the pending idle-time scrolls now.
+    void flush_pending_scrolls();
+
+    // The icon of entry `index` and its colour operations.
+    void set_icon_color(const QString& icon_tag, const QString& color);
+    // Inserts " ⏳分析中..." right after the icon and brings it into view; false when the icon
+    // is not in the view.
+    bool insert_loading_marker(const QString& icon_tag);
+    // First position of an icon, or -1.
+    int icon_position(int index) const;
+
+    // The time of a re-rendered card for a stored timestamp.
+    QString fmt_timestamp(const QString& timestamp) const;
+
+signals:
+    // The first "analysis_" tag of the character the pointer entered.
+    void analysis_icon_entered(const QString& icon_tag);
+    void analysis_icon_left(const QString& icon_tag);
+    // The entry number of the first icon tag under a left click.
+    void analysis_icon_clicked(int index);
+
+private:
+    void config_chat_card_tags();
+    void draw_card(const QString& trainee_role, const QString& role, const QString& content,
+                   const Json& analysis, int index, const QString& time_text, bool grey_icon);
+    void defer(std::function<void()> action);
+
+    int font_size_;
+    std::function<QDateTime()> clock_;
+    QList<std::function<void()>> deferred_;
+    bool flush_posted_ = false;
+};
+
+}  // namespace tessomir::ui

@@ -1,0 +1,244 @@
+// The card rules as data, without a window: runs and tags of a card, analysis lines, icon
+// colour, times and the supervisor pane's fingerprints.
+#include "core/constants.h"
+#include "ui/card_rules.h"
+#include "ui/theme.h"
+
+#include <gtest/gtest.h>
+
+namespace tessomir::ui::cards {
+namespace {
+
+const QString CLIENT = Role::CLIENT;
+const QString COUNSELOR = Role::COUNSELOR;
+
+QString joined_text(const QList<CardRun>& runs) {
+    QString text;
+    for (const CardRun& run : runs) text += run.text;
+    return text;
+}
+
+const CardRun* run_with(const QList<CardRun>& runs, const QString& tag_name) {
+    for (const CardRun& run : runs) {
+        if (run.tags.contains(tag_name)) return &run;
+    }
+    return nullptr;
+}
+
+TEST(TranscriptCard, CounsellorCardIsTheDocumentedSequenceOfRuns) {
+    const Json analysis = {{"technique", "共情"}, {"goal", "建立关系"}, {"suggestion", "多倾听"}};
+    const auto runs = transcript_card({CLIENT, "assistant", "你好", analysis, 3, "09:41"});
+    const QList<CardRun> expected = {
+        {"\n", {"card_gap"}},
+        {"\n", {"card_pad", "card_bg"}},
+        {" \u258C ", {"bar_c", "card_bg"}},
+        {"09:41  ", {"card_time", "card_bg"}},
+        {"咨询师", {"card_role_c", "card_bg"}},
+        {"\n", {"card_nl", "card_bg"}},
+        {"  你好", {"card_body", "card_bg"}},
+        {"  \U0001F50D", {"analysis_3", "card_bg"}},
+        {"\n", {"card_nl", "card_bg"}},
+        {"【技术】共情\n", {"tech", "card_bg"}},
+        {"【目的】建立关系\n", {"goal", "card_bg"}},
+        {"\n", {"card_pad", "card_bg"}},
+        {"\n", {"card_gap"}},
+    };
+    EXPECT_EQ(runs, expected);
+}
+
+struct RoleCase {
+    QString trainee_role;
+    QString entry_role;
+    QString word;
+    QString bar_tag;
+    bool has_icon;
+};
+
+class CardRoles : public ::testing::TestWithParam<RoleCase> {};
+
+TEST_P(CardRoles, RoleWordAccentAndIconFollowTheTraineeRole) {
+    const RoleCase& c = GetParam();
+    const auto runs = transcript_card({c.trainee_role, c.entry_role, "x", Json(), 2, "10:00"});
+    const QString word_tag = c.bar_tag == "bar_c" ? "card_role_c" : "card_role_k";
+    ASSERT_NE(run_with(runs, word_tag), nullptr);
+    EXPECT_EQ(run_with(runs, word_tag)->text, c.word);
+    EXPECT_NE(run_with(runs, c.bar_tag), nullptr);
+    EXPECT_EQ(run_with(runs, "analysis_2") != nullptr, c.has_icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CardRoles,
+    ::testing::Values(RoleCase{CLIENT, "system_display", "系统", "bar_k", false},
+                      RoleCase{COUNSELOR, "system_display", "系统", "bar_k", false},
+                      RoleCase{CLIENT, "user", "来访者", "bar_k", false},
+                      RoleCase{CLIENT, "assistant", "咨询师", "bar_c", true},
+                      RoleCase{COUNSELOR, "user", "咨询师", "bar_c", true},
+                      RoleCase{COUNSELOR, "assistant", "来访者", "bar_k", false}));
+
+TEST(TranscriptCard, MultiLineBodyHasOneLeadAndTheIconAfterTheLastLine) {
+    const auto runs = transcript_card({COUNSELOR, "user", "第一行\n第二行", Json(), 4, "10:00"});
+    EXPECT_EQ(run_with(runs, "card_body")->text, "  第一行\n第二行");
+    const QString text = joined_text(runs);
+    EXPECT_TRUE(text.contains("第二行  \U0001F50D\n")) << text.toStdString();
+}
+
+TEST(TranscriptCard, CardBackgroundCoversPadToPadButNotTheGaps) {
+    const auto runs = transcript_card({CLIENT, "user", "a", Json(), 2, "10:00"});
+    ASSERT_GE(runs.size(), 4);
+    EXPECT_EQ(runs.first().tags, QStringList{"card_gap"});
+    EXPECT_EQ(runs.last().tags, QStringList{"card_gap"});
+    for (int i = 1; i + 1 < runs.size(); ++i) {
+        EXPECT_TRUE(runs[i].tags.contains("card_bg")) << i;
+    }
+}
+
+struct LinesCase {
+    const char* name;
+    QString role;
+    Json analysis;
+    QList<AnalysisLine> expected;
+};
+
+class AnalysisLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(AnalysisLines, OnlyNonEmptyValuesOfTheRolesKeysInOrder) {
+    EXPECT_EQ(analysis_lines(GetParam().role, GetParam().analysis), GetParam().expected);
+}
+
+const Json FULL = {{"suggestion", "s"}, {"weakness", "缺"}, {"highlight", "亮"},
+                   {"goal", "目标"},    {"technique", "技"}, {"raw", "r"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnalysisLines,
+    ::testing::Values(
+        LinesCase{"client_full", CLIENT, FULL,
+                  {{"tech", "【技术】技"}, {"goal", "【目的】目标"}}},
+        LinesCase{"counsellor_full_never_goal", COUNSELOR, FULL,
+                  {{"tech", "【技术】技"}, {"highlight", "【精彩点】亮"}, {"weakness", "【不足】缺"}}},
+        LinesCase{"client_empty_goal", CLIENT, Json{{"technique", "技"}, {"goal", ""}},
+                  {{"tech", "【技术】技"}}},
+        LinesCase{"only_suggestion_and_raw", CLIENT, Json{{"suggestion", "s"}, {"raw", "r"}}, {}},
+        LinesCase{"empty_text", COUNSELOR, Json(""), {}},
+        LinesCase{"absent", COUNSELOR, Json(), {}},
+        LinesCase{"empty_mapping", CLIENT, Json::object(), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IconColour, GreyWhenAnalysedOrInFlightOtherwiseLightBlue) {
+    QList<ConversationMessage> messages(4);
+    messages[2].analysis = Json{{"suggestion", "only this"}};
+    messages[3].analysis = Json{{"technique", ""}, {"goal", ""}};
+    struct Case {
+        QString tag;
+        QSet<int> analyzing;
+        QString colour;
+    };
+    const Case cases[] = {
+        {"analysis_2", {}, ICON_ANALYSED},         // a suggestion alone counts as analysed
+        {"analysis_3", {}, ICON_NOT_ANALYSED},     // all values empty
+        {"analysis_3", {3}, ICON_ANALYSED},        // in flight
+        {"analysis_1", {}, ICON_NOT_ANALYSED},
+        {"analysis_4", {4}, ICON_NOT_ANALYSED},    // out of range
+        {"analysis_x", {}, ICON_NOT_ANALYSED},
+        {"analysis_", {}, ICON_NOT_ANALYSED},
+        {"analysis_2_3", {}, ICON_NOT_ANALYSED},   // three parts
+        {"other_2", {}, ICON_ANALYSED},            // the rule looks only at the number
+        {"analysis_99999999999999999999", {}, ICON_NOT_ANALYSED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(analysis_icon_color(c.tag, messages, c.analyzing), c.colour)
+            << c.tag.toStdString();
+    }
+}
+
+TEST(IconTag, ClickAcceptsOnlyAnalysisAndDigits) {
+    EXPECT_EQ(clicked_icon_index("analysis_12"), 12);
+    EXPECT_EQ(clicked_icon_index("analysis_007"), 7);
+    EXPECT_EQ(clicked_icon_index("other_12"), std::nullopt);
+    EXPECT_EQ(clicked_icon_index("analysis_1a"), std::nullopt);
+    EXPECT_EQ(clicked_icon_index("analysis_-1"), std::nullopt);
+    EXPECT_EQ(clicked_icon_index("card_bg"), std::nullopt);
+    EXPECT_EQ(icon_tag(2), "analysis_2");
+}
+
+TEST(FmtTimestamp, StoredTimesAndTheEmptyCase) {
+    const QDateTime now(QDate(2026, 3, 4), QTime(7, 5, 9));
+    struct Case {
+        QString stored;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"2026-01-02T13:45:10.123456", "13:45"},
+        {"", "07:05"},
+        {"13:45:10", "13:45"},
+        {"abc", "abc"},
+        {"xT1", "1"},
+        {"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600",
+         "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fmt_timestamp(c.stored, now), c.shown) << c.stored.toStdString();
+    }
+}
+
+TEST(TagStyles, TranscriptSizesFollowTheFontSize) {
+    const auto styles = transcript_tag_styles(20);
+    EXPECT_EQ(styles["card_body"].font_size, 20);
+    EXPECT_EQ(styles["tech"].font_size, 19);
+    EXPECT_EQ(styles["bar_c"].bold, true);
+    EXPECT_EQ(styles["card_time"].font_size, Theme::FONT_SIZE_SMALL);
+    EXPECT_EQ(styles["card_body"].left_margin_first, 20);
+    EXPECT_EQ(styles["card_body"].left_margin_wrapped, 20);
+    EXPECT_EQ(styles["card_body"].right_margin, 10);
+    EXPECT_EQ(styles["card_bg"].left_margin_first, 4);
+    EXPECT_EQ(styles["weakness"].foreground, QColor(Theme::COLOR_ERROR));
+    EXPECT_EQ(styles["goal"].background, QColor(Theme::COLOR_ANALYSIS_BG));
+}
+
+// ---- supervisor pane ----
+
+TEST(SupervisorCard, RunsOfASupervisorAndATraineeCard) {
+    const QList<CardRun> supervisor = {
+        {"\n", {"sv_gap"}},
+        {"\n", {"sv_pad", "sv_card"}},
+        {" \u258C ", {"sv_bar_sv", "sv_card"}},
+        {"08:07:06  ", {"sv_time", "sv_card"}},
+        {"督导师", {"sv_role_sv", "sv_card"}},
+        {"\n", {"sv_nl", "sv_card"}},
+        {"  多倾听", {"sv_body", "sv_card"}},
+        {"\n", {"sv_pad", "sv_card"}},
+        {"\n", {"sv_gap"}},
+    };
+    EXPECT_EQ(supervisor_card("督导师", "多倾听", "08:07:06"), supervisor);
+    const auto mine = supervisor_card("我", "问题", "08:07:06");
+    EXPECT_EQ(run_with(mine, "sv_role_me")->text, "我");
+    EXPECT_NE(run_with(mine, "sv_bar_me"), nullptr);
+    EXPECT_EQ(run_with(supervisor_card("旁人", "x", "00:00:00"), "sv_role_sv")->text, "督导师");
+}
+
+TEST(Fingerprint, PrefixesLineBreaksAndSurroundingSpaceDoNotCount) {
+    const QString base = suggestion_fingerprint("多倾听 少评判");
+    const QString same[] = {
+        "\U0001F4A1 建议：多倾听 少评判",
+        "\U0001F4A1 改进建议：多倾听 少评判",
+        "多倾听\n少评判",
+        "  多倾听 少评判 \n",
+        "\U0001F4A1 建议：\U0001F4A1 改进建议：多倾听 少评判",
+    };
+    for (const QString& text : same) {
+        EXPECT_EQ(suggestion_fingerprint(text), base) << text.toStdString();
+    }
+    EXPECT_NE(suggestion_fingerprint("多倾听  少评判"), base);  // two blanks stay two
+    EXPECT_NE(suggestion_fingerprint("💡建议：多倾听 少评判"), base);  // no blank: not the prefix
+    EXPECT_EQ(suggestion_fingerprint(""), "");
+}
+
+TEST(SuggestionText, PrefixRuleAndFailureText) {
+    EXPECT_EQ(suggestion_card_text("多倾听"), "\U0001F4A1 建议：多倾听");
+    EXPECT_EQ(suggestion_card_text("\U0001F4A1 改进建议： 多倾听 "), "\U0001F4A1 建议：多倾听");
+    EXPECT_EQ(suggestion_card_text("\U0001F4A1 建议：多倾听"), "\U0001F4A1 建议：多倾听");
+    EXPECT_EQ(suggestion_card_text(""), std::nullopt);
+    EXPECT_EQ(failure_card_text("超时"), "\U0001F4A1 建议：分析请求失败: 超时");
+}
+
+}  // namespace
+}  // namespace tessomir::ui::cards

@@ -1,0 +1,309 @@
+// The tag vocabulary over QTextEdit: ranges, priorities, effective formats, block styles,
+// edits in the middle, typing, pointer events and geometry.
+#include "ui/tagged_text_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace tessomir::ui {
+namespace {
+
+TagStyle colours(const char* fg, const char* bg = nullptr) {
+    TagStyle s;
+    s.foreground = QColor(fg);
+    if (bg) s.background = QColor(bg);
+    return s;
+}
+
+QTextCharFormat format_at(const TaggedTextView& view, int position) {
+    QTextCursor cursor(view.document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat();
+}
+
+// Real input events, delivered the way the window system would.
+void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+                                                                   : Qt::MouseButtons();
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void move_to(QWidget* target, QPoint at) { mouse(target, QEvent::MouseMove, at); }
+
+void click(QWidget* target, QPoint at) {
+    mouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(target, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+}
+
+void type_text(QWidget* target, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+class TaggedTextViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.resize(400, 300);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    TaggedTextView view;
+};
+
+TEST_F(TaggedTextViewTest, RangesIncludeLineEndsAndAdjacentInsertsMerge) {
+    view.insert_at_end("ab\n", {"a"});
+    view.insert_at_end("cd", {"a", "b"});
+    view.insert_at_end("e\n", {"b"});
+    EXPECT_EQ(view.plain_text(), "ab\ncde\n");
+    EXPECT_EQ(view.tag_ranges("a"), (QList<TagRange>{{0, 5}}));
+    EXPECT_EQ(view.tag_ranges("b"), (QList<TagRange>{{3, 7}}));
+    EXPECT_EQ(view.tags_at(2), QStringList{"a"});  // the line end of the first line
+    EXPECT_EQ(view.tags_at(6), QStringList{"b"});
+    EXPECT_TRUE(view.tags_at(7).isEmpty());        // past the end
+    EXPECT_TRUE(view.tag_ranges("unknown").isEmpty());
+}
+
+TEST_F(TaggedTextViewTest, HigherPriorityWinsAndRaiseLowerReorder) {
+    view.configure_tag("low", colours("#111111", "#aaaaaa"));
+    view.configure_tag("high", colours("#222222"));
+    view.insert_at_end("x", {"high", "low"});
+    EXPECT_EQ(format_at(view, 0).foreground().color(), QColor("#222222"));
+    EXPECT_EQ(format_at(view, 0).background().color(), QColor("#aaaaaa"));  // only low sets it
+    EXPECT_EQ(view.tags_at(0), (QStringList{"low", "high"}));
+
+    view.tag_raise("low");
+    EXPECT_EQ(format_at(view, 0).foreground().color(), QColor("#111111"));
+    EXPECT_EQ(view.tags_at(0), (QStringList{"high", "low"}));
+    view.tag_lower("low");
+    EXPECT_EQ(format_at(view, 0).foreground().color(), QColor("#222222"));
+    EXPECT_EQ(view.tag_names().first(), "low");
+}
+
+TEST_F(TaggedTextViewTest, ReconfiguringRestylesEveryRangeButAnUnchangedStyleTouchesNothing) {
+    view.configure_tag("t", colours("#111111"));
+    view.insert_at_end("one ", {"t"});
+    view.insert_at_end("mid ", {});
+    view.insert_at_end("two", {"t"});
+
+    int changes = 0;
+    QObject::connect(view.document(), &QTextDocument::contentsChange,
+                     [&changes](int, int, int) { ++changes; });
+    view.configure_tag("t", colours("#111111"));
+    view.tag_raise("t");  // already highest
+    EXPECT_EQ(changes, 0);
+
+    TagStyle bigger = colours("#333333");
+    bigger.font_size = 30;
+    bigger.bold = true;
+    view.configure_tag("t", bigger);
+    EXPECT_GT(changes, 0);
+    for (int pos : {0, 9}) {
+        const QTextCharFormat f = format_at(view, pos);
+        EXPECT_EQ(f.foreground().color(), QColor("#333333"));
+        EXPECT_EQ(f.property(QTextFormat::FontPixelSize).toInt(), 30);
+        EXPECT_EQ(f.fontWeight(), QFont::Bold);
+    }
+    EXPECT_FALSE(format_at(view, 5).hasProperty(QTextFormat::ForegroundBrush));
+}
+
+TEST_F(TaggedTextViewTest, LineStyleComesFromTheFirstCharacterOfTheLine) {
+    TagStyle indented;
+    indented.left_margin_first = 20;
+    indented.left_margin_wrapped = 12;
+    indented.right_margin = 10;
+    indented.spacing_above = 2;
+    indented.spacing_below = 3;
+    TagStyle outer;
+    outer.left_margin_first = 4;
+    outer.left_margin_wrapped = 4;
+    view.configure_tag("outer", outer);
+    view.configure_tag("body", indented);
+    view.tag_lower("outer");
+
+    view.insert_at_end("head ", {"outer"});
+    view.insert_at_end("tail\n", {"body", "outer"});  // not first on its line: no effect
+    view.insert_at_end("body\nsecond\n", {"body", "outer"});
+    view.insert_at_end("\n", {"outer"});
+
+    const QTextDocument* doc = view.document();
+    const QTextBlockFormat head = doc->findBlockByNumber(0).blockFormat();
+    EXPECT_EQ(head.leftMargin(), 4);
+    EXPECT_EQ(head.textIndent(), 0);
+    for (int line : {1, 2}) {
+        const QTextBlockFormat f = doc->findBlockByNumber(line).blockFormat();
+        EXPECT_EQ(f.leftMargin(), 12) << line;
+        EXPECT_EQ(f.textIndent(), 8) << line;
+        EXPECT_EQ(f.rightMargin(), 10) << line;
+        EXPECT_EQ(f.topMargin(), 2) << line;
+        EXPECT_EQ(f.bottomMargin(), 3) << line;
+    }
+    EXPECT_EQ(doc->findBlockByNumber(3).blockFormat().leftMargin(), 4);  // an empty line
+
+    // A changed margin reaches the lines already there.
+    indented.left_margin_wrapped = 30;
+    view.configure_tag("body", indented);
+    EXPECT_EQ(doc->findBlockByNumber(2).blockFormat().leftMargin(), 30);
+    EXPECT_EQ(doc->findBlockByNumber(0).blockFormat().leftMargin(), 4);
+}
+
+TEST_F(TaggedTextViewTest, InsertInTheMiddleSplitsRangesAndShiftsTheRest) {
+    view.insert_at_end("aaaa", {"x"});
+    view.insert_at_end("bb", {"y"});
+    view.insert_at(2, "NEW", {"z"});
+    EXPECT_EQ(view.plain_text(), "aaNEWaabb");
+    EXPECT_EQ(view.tag_ranges("x"), (QList<TagRange>{{0, 2}, {5, 7}}));
+    EXPECT_EQ(view.tag_ranges("y"), (QList<TagRange>{{7, 9}}));
+    EXPECT_EQ(view.tag_ranges("z"), (QList<TagRange>{{2, 5}}));
+    EXPECT_EQ(view.tags_at(3), QStringList{"z"});
+
+    view.delete_range(2, 5);
+    EXPECT_EQ(view.plain_text(), "aaaabb");
+    EXPECT_EQ(view.tag_ranges("x"), (QList<TagRange>{{0, 4}}));
+    EXPECT_TRUE(view.tag_ranges("z").isEmpty());
+}
+
+TEST_F(TaggedTextViewTest, AddAndRemoveTagOverARange) {
+    view.insert_at_end("abc\ndef", {"x"});
+    view.add_tag("bg", 2, 5);
+    EXPECT_EQ(view.tag_ranges("bg"), (QList<TagRange>{{2, 5}}));
+    EXPECT_EQ(view.tags_at(3), (QStringList{"x", "bg"}));
+    view.remove_tag("x", 0, 4);
+    EXPECT_EQ(view.tag_ranges("x"), (QList<TagRange>{{4, 7}}));
+    EXPECT_EQ(view.tags_at(3), QStringList{"bg"});
+}
+
+TEST_F(TaggedTextViewTest, CarriageReturnLineFeedCountsAsOneLineEnd) {
+    view.insert_at_end("a\r\nb", {"x"});
+    view.insert_at_end("c", {"y"});
+    EXPECT_EQ(view.plain_text(), "a\nbc");
+    EXPECT_EQ(view.tag_ranges("x"), (QList<TagRange>{{0, 3}}));
+    EXPECT_EQ(view.tag_ranges("y"), (QList<TagRange>{{3, 4}}));
+}
+
+TEST_F(TaggedTextViewTest, ClearKeepsStylesAndPriorities) {
+    view.configure_tag("t", colours("#123456"));
+    view.insert_at_end("abc", {"t"});
+    view.clear_text();
+    EXPECT_EQ(view.plain_text(), "");
+    EXPECT_TRUE(view.tag_ranges("t").isEmpty());
+    view.insert_at_end("z", {"t"});
+    EXPECT_EQ(format_at(view, 0).foreground().color(), QColor("#123456"));
+}
+
+TEST_F(TaggedTextViewTest, TypedTextCarriesNoTagAndRangesFollowTyping) {
+    view.setReadOnly(false);
+    view.configure_tag("quote", colours("#6B7280"));
+    view.insert_at_end("“token”", {"quote"});
+    view.setFocus();
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(view.end_position());
+    view.setTextCursor(cursor);
+    type_text(&view, "ab");
+    EXPECT_EQ(view.plain_text(), "“token”ab");
+    EXPECT_EQ(view.tag_ranges("quote"), (QList<TagRange>{{0, 7}}));
+    EXPECT_TRUE(view.tags_at(7).isEmpty());
+
+    cursor.setPosition(0);
+    view.setTextCursor(cursor);
+    type_text(&view, "x");
+    EXPECT_EQ(view.tag_ranges("quote"), (QList<TagRange>{{1, 8}}));
+}
+
+TEST_F(TaggedTextViewTest, PositionAtAndCharRectAgree) {
+    view.insert_at_end("first line\nsecond \U0001F50D line\n", {});
+    for (int pos : {0, 3, 11, 18, 20}) {
+        const QRect box = view.char_rect(pos);
+        ASSERT_FALSE(box.isEmpty()) << pos;
+        EXPECT_EQ(view.position_at(box.center()), pos) << pos;
+    }
+    // The emoji is one character of two UTF-16 units: its box covers both.
+    EXPECT_GT(view.char_rect(18).width(), view.char_rect(11).width() / 2);
+    EXPECT_EQ(view.line_column(13).line, 1);
+    EXPECT_EQ(view.line_column(13).column, 2);
+    EXPECT_EQ(view.position_of({1, 2}), 13);
+    EXPECT_EQ(view.position_of({1, 999}), view.plain_text().indexOf("line\n", 12) + 4);
+    EXPECT_EQ(view.position_of({99, 0}), view.end_position());
+}
+
+TEST_F(TaggedTextViewTest, PositionLinesBelowKeepsTheColumnAndClamps) {
+    view.insert_at_end("0123\nab\nxxxxxx\nlast", {});
+    EXPECT_EQ(view.position_lines_below(2, 1), 7);   // "ab" is shorter: its end
+    EXPECT_EQ(view.position_lines_below(2, 2), 10);  // column 2 of "xxxxxx"
+    EXPECT_EQ(view.position_lines_below(2, 10), view.end_position());
+}
+
+TEST_F(TaggedTextViewTest, ScrollToBringsAPositionIntoViewWithTheLeastScroll) {
+    QString text;
+    for (int i = 0; i < 200; ++i) text += QString("line %1\n").arg(i);
+    view.insert_at_end(text, {});
+    const int target = text.indexOf("line 150");
+    view.scroll_to(target);
+    const QRect box = view.char_rect(target);
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.bottom(), view.viewport()->height());
+    EXPECT_GT(box.bottom(), view.viewport()->height() - 2 * box.height());  // at the bottom edge
+
+    const int value = view.verticalScrollBar()->value();
+    view.scroll_to(target);  // already visible: no scroll
+    EXPECT_EQ(view.verticalScrollBar()->value(), value);
+
+    view.scroll_to_top_of(text.indexOf("line 20\n"));
+    EXPECT_EQ(view.position_at(QPoint(2, 2)), text.indexOf("line 20\n"));
+    view.scroll_to_end();
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+}
+
+TEST_F(TaggedTextViewTest, PointerEventsReachBoundTagsOnly) {
+    view.insert_at_end("plain ", {});
+    view.insert_at_end("ICON", {"icon"});
+    view.insert_at_end(" other", {"other"});
+    view.bind_tag_events("icon");
+    QStringList entered;
+    QStringList left;
+    QList<QPair<QString, int>> clicked;
+    QObject::connect(&view, &TaggedTextView::tag_entered,
+                     [&](const QString& tag, int) { entered << tag; });
+    QObject::connect(&view, &TaggedTextView::tag_left, [&](const QString& tag) { left << tag; });
+    QObject::connect(&view, &TaggedTextView::tag_clicked,
+                     [&](const QString& tag, int pos) { clicked.append({tag, pos}); });
+
+    QWidget* port = view.viewport();
+    const QPoint on_icon = view.char_rect(7).center();
+    const QPoint on_plain = view.char_rect(1).center();
+    const QPoint on_other = view.char_rect(12).center();
+    move_to(port, on_plain);
+    EXPECT_TRUE(entered.isEmpty());
+    move_to(port, on_icon);
+    EXPECT_EQ(entered, QStringList{"icon"});
+    move_to(port, view.char_rect(8).center());  // still on the icon
+    EXPECT_EQ(entered.size(), 1);
+    click(port, on_icon);
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0].first, "icon");
+    EXPECT_EQ(clicked[0].second, 7);
+    move_to(port, on_other);
+    EXPECT_EQ(left, QStringList{"icon"});
+    click(port, on_other);
+    EXPECT_EQ(clicked.size(), 1);
+
+    move_to(port, on_icon);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(port, &leave);
+    EXPECT_EQ(left, (QStringList{"icon", "icon"}));
+}
+
+}  // namespace
+}  // namespace tessomir::ui
