@@ -167,6 +167,10 @@ void MainWindow::build_main_content() {
                               .arg(Theme::COLOR_BG, Theme::COLOR_BORDER));
     paned_->addWidget(build_conversation_area());
     paned_->addWidget(build_supervisor_panel());
+    // Small explicit minimums, so a stored sash lands where the clamp puts it rather than where
+    // the panes' content would like to stop it.
+    chat_container_->setMinimumWidth(100);
+    supervisor_container_->setMinimumWidth(100);
     // The first pane gets its requested width, the last takes up the difference.
     paned_->setStretchFactor(0, 0);
     paned_->setStretchFactor(1, 1);
@@ -221,6 +225,8 @@ QWidget* MainWindow::build_conversation_area() {
         input_layout->addWidget(box, 0, Qt::AlignVCenter);
     }
 
+    display_frame->setMinimumHeight(40);
+    input_frame->setMinimumHeight(40);
     chat_paned_->addWidget(display_frame);
     chat_paned_->addWidget(input_frame);
     chat_paned_->setStretchFactor(0, 0);
@@ -231,7 +237,6 @@ QWidget* MainWindow::build_conversation_area() {
 
 QWidget* MainWindow::build_supervisor_panel() {
     supervisor_container_ = plain_frame(paned_, QStringLiteral("supervisor_container"));
-    supervisor_container_->setMinimumWidth(200);
     auto* column = new QVBoxLayout(supervisor_container_);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
@@ -294,6 +299,8 @@ QWidget* MainWindow::build_supervisor_panel() {
         question_layout->addWidget(box, 0, Qt::AlignVCenter);
     }
 
+    suggestion_frame_->setMinimumHeight(40);
+    question_frame->setMinimumHeight(40);
     supervisor_paned_->addWidget(suggestion_frame_);
     supervisor_paned_->addWidget(question_frame);
     supervisor_paned_->setStretchFactor(0, 0);

@@ -1,0 +1,88 @@
+#pragma once
+// A real main window with the real engine on a virtual clock, in a temporary home. Modal
+// boxes are answered from a script and recorded.
+#include "engine/counseling_app.h"
+#include "support/inline_worker_pool.h"
+#include "support/manual_scheduler.h"
+#include "support/temp_home.h"
+#include "ui/dialogs/message_boxes.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QFile>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace tessomir::test {
+
+struct BoxCall {
+    QString kind;
+    QString title;
+    QString text;
+};
+
+class ScriptedBoxes : public ui::MessageBoxes {
+public:
+    std::deque<bool> answers;  // yes/no answers in order; No when empty
+    std::vector<BoxCall> calls;
+
+    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
+        calls.push_back({QStringLiteral("question"), title, text});
+        if (answers.empty()) return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void info(QWidget*, const QString& t, const QString& x) override { calls.push_back({"info", t, x}); }
+    void warning(QWidget*, const QString& t, const QString& x) override { calls.push_back({"warning", t, x}); }
+    void error(QWidget*, const QString& t, const QString& x) override { calls.push_back({"error", t, x}); }
+    QString open_file(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QString> get_text(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+};
+
+class WindowHarness {
+public:
+    // settings_line: the settings file's content, or empty for none.
+    explicit WindowHarness(const QByteArray& settings_line = {}, const QByteArray& clients_json = {}) {
+        if (!settings_line.isEmpty()) {
+            home.write(QStringLiteral("counseling_config.json"), settings_line);
+        }
+        if (!clients_json.isEmpty()) {
+            home.write(QStringLiteral("clients.json"), clients_json);
+        }
+        window = std::make_unique<ui::MainWindow>(scheduler, &boxes);
+        AppContext context;
+        context.data_dir = home.data_dir();
+        context.home_dir = home.home();
+        context.key_file = home.key_file();
+        context.http = make_curl_http_client();
+        context.sleeper = [](double) {};
+        app = std::make_unique<CounselingApp>(*window, scheduler, pool, std::move(context));
+    }
+    ~WindowHarness() {
+        app.reset();
+        window.reset();
+    }
+
+    QByteArray settings_bytes() const { return home.read(QStringLiteral("counseling_config.json")); }
+
+    // Shows the window at its size and lets the layout settle.
+    void show() {
+        window->show();
+        QApplication::processEvents();
+    }
+
+    TempHome home;
+    ManualScheduler scheduler;
+    InlineWorkerPool pool;
+    ScriptedBoxes boxes;
+    std::unique_ptr<ui::MainWindow> window;
+    std::unique_ptr<CounselingApp> app;
+};
+
+}  // namespace tessomir::test
