@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace tessomir {
 namespace {
 
@@ -193,6 +196,20 @@ TEST_F(ChatTest, KeyWithALineBreakIsNotSentAsAHeader) {
     EXPECT_THROW(svc.chat(one_message), Error);
     EXPECT_TRUE(server.chat_requests().empty());
     for (const auto& line : log.all()) EXPECT_FALSE(line.text.contains(QStringLiteral("sk-abc")));
+}
+
+TEST_F(ChatTest, OneInstanceServesConcurrentCalls) {
+    server.set_default_content(QStringLiteral("同时"));
+    const DeepSeekService shared = service();
+    std::vector<std::thread> threads;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&] {
+            if (shared.chat(one_message) == QStringLiteral("同时")) ++answered;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(answered, 3);
+    EXPECT_EQ(server.chat_requests().size(), 3u);
 }
 
 TEST(ChatRealPause, EvenAFirstSuccessWaitsAtLeastThePause) {
