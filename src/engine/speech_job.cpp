@@ -1,0 +1,33 @@
+#include "engine/speech_job.h"
+
+#include "core/constants.h"
+#include "core/logging.h"
+
+#include <random>
+
+namespace tessomir {
+
+int random_voice() {
+    thread_local std::mt19937 engine{std::random_device{}()};
+    return std::bernoulli_distribution(0.5)(engine) ? VoiceType::FEMALE : VoiceType::MALE;
+}
+
+int choose_voice(const QString& role, const QString& counselor_gender, std::optional<int>& ai_client_voice,
+                 const VoicePicker& pick) {
+    if (role == Role::CLIENT) return voice_for_word(counselor_gender);
+    if (!ai_client_voice) ai_client_voice = pick();
+    return *ai_client_voice;
+}
+
+void speak_text(const std::shared_ptr<BaiduTTSService>& service, const QString& text, int voice) {
+    if (!service) return;
+    service->text_to_speech(text, voice, [](bool ok, const QString& message) {
+        if (!ok) qCWarning(lcSpeech).noquote() << QStringLiteral("语音播放失败: ") + message;
+    });
+}
+
+std::function<void()> make_speech_job(std::shared_ptr<BaiduTTSService> service, QString text, int voice) {
+    return [service = std::move(service), text = std::move(text), voice] { speak_text(service, text, voice); };
+}
+
+}  // namespace tessomir
