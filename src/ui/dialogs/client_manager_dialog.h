@@ -5,7 +5,10 @@
 #include "core/app_config.h"
 #include "core/random_profile.h"
 #include "core/stores.h"
+#include "ui/dialogs/client_history_dialog.h"
+#include "ui/dialogs/context_popup.h"
 #include "ui/dialogs/message_boxes.h"
+#include "ui/dialogs/profile_editor_dialog.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -21,9 +24,6 @@ class QVBoxLayout;
 namespace tessomir::ui {
 
 class ClientCard;
-class ClientHistoryDialog;
-class ContextPopup;
-class ProfileEditorDialog;
 
 struct ClientManagerHooks {
     // Re-reads the store into the same object and re-binds the current client.
