@@ -106,12 +106,13 @@ public:
     void set_role(const QString& new_role);
     void set_therapy(const QString& therapy);
     void on_gender_change(const QString& gender_word);
-    void select_client(const std::shared_ptr<ClientProfile>& profile);
+    // By value: a save inside reloads the store and replaces `clients`.
+    void select_client(std::shared_ptr<ClientProfile> profile);
     void refresh_client_list();
     void update_client_btn_label();
     QString client_button_label() const;
     // `round` is copied at once; `profile` is the profile it belongs to, or null.
-    void load_session(const Session* round, const std::shared_ptr<ClientProfile>& profile);
+    void load_session(const Session* round, std::shared_ptr<ClientProfile> profile);
     bool timer_running() const { return session_start_.has_value(); }
 
     // ---- supervision ----

@@ -110,7 +110,7 @@ void CounselingApp::follow_client_voice(const std::shared_ptr<ClientProfile>& pr
     }
 }
 
-void CounselingApp::select_client(const std::shared_ptr<ClientProfile>& profile) {
+void CounselingApp::select_client(std::shared_ptr<ClientProfile> profile) {
     if (!profile) return;
     if (!current_session_messages.empty() && current_client) {
         const QString old = current_client->name;
@@ -267,7 +267,7 @@ bool CounselingApp::save_client_mode_session() {
 
 // ---------------------------------------------------------------- loading a round
 
-void CounselingApp::load_session(const Session* round_ptr, const std::shared_ptr<ClientProfile>& profile) {
+void CounselingApp::load_session(const Session* round_ptr, std::shared_ptr<ClientProfile> profile) {
     if (round_ptr == nullptr || round_ptr->messages.empty()) {
         view_.show_info(texts::INFO_TITLE, texts::EMPTY_ROUND);
         return;
