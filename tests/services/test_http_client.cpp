@@ -73,6 +73,29 @@ TEST(CurlHttpClient, SendsMethodHeadersBodyAndReturnsStatusBodyContentType) {
     EXPECT_EQ(got[0].query_value("x").value_or(""), QByteArray("1"));
 }
 
+TEST(FakeHttpServer, ReadsChunkedBodiesAndAnswersByQueueThenDefault) {
+    FakeHttpServer server;
+    server.enqueue("/c", ScriptedReply(200, "first"));
+    server.set_default_reply("/c", ScriptedReply(202, "default"));
+    auto http = make_curl_http_client();
+    HttpRequest request;
+    request.url = server.base_url() + QStringLiteral("/c");
+    request.headers = {{"Transfer-Encoding", "chunked"}};
+    request.body = QByteArray(70000, 'z');
+    const HttpResponse first = http->post(request);
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.body, QByteArray("first"));
+    request.headers.clear();
+    EXPECT_EQ(http->post(request).status, 202);
+    EXPECT_EQ(http->post(request).body, QByteArray("default"));
+    const auto got = server.requests_to("/c");
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].body, request.body);
+    EXPECT_FALSE(got[0].header("Content-Length").has_value());  // really sent in chunks
+    request.url = server.base_url() + QStringLiteral("/unscripted");
+    EXPECT_EQ(http->post(request).status, 404);
+}
+
 TEST(CurlHttpClient, ErrorStatusesAreResponsesNotExceptions) {
     FakeHttpServer server;
     server.enqueue("/p", ScriptedReply{429, "slow down", "text/plain", 0});

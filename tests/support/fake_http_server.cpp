@@ -239,13 +239,36 @@ void FakeHttpServer::serve_connection(int fd) {
             expect && expect->compare("100-continue", Qt::CaseInsensitive) == 0)
             if (!send_all(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return;
 
-        bool ok = false;
-        const qsizetype length = request.header("Content-Length").value_or("0").toLongLong(&ok);
-        if (!ok || length < 0) return;
-        while (buffer.size() < length)
-            if (!read_more()) return;
-        request.body = buffer.left(length);
-        buffer.remove(0, length);
+        if (auto coding = request.header("Transfer-Encoding");
+            coding && coding->compare("chunked", Qt::CaseInsensitive) == 0) {
+            for (;;) {  // size line, data, CRLF ... until the zero-size chunk and its CRLF
+                qsizetype line_end;
+                while ((line_end = buffer.indexOf("\r\n")) < 0)
+                    if (!read_more()) return;
+                bool ok = false;
+                const qsizetype size = buffer.left(line_end).split(';').value(0).trimmed().toLongLong(&ok, 16);
+                if (!ok || size < 0) return;
+                buffer.remove(0, line_end + 2);
+                if (size == 0) {
+                    while (buffer.indexOf("\r\n") < 0)
+                        if (!read_more()) return;
+                    buffer.remove(0, buffer.indexOf("\r\n") + 2);
+                    break;
+                }
+                while (buffer.size() < size + 2)
+                    if (!read_more()) return;
+                request.body += buffer.left(size);
+                buffer.remove(0, size + 2);
+            }
+        } else {
+            bool ok = false;
+            const qsizetype length = request.header("Content-Length").value_or("0").toLongLong(&ok);
+            if (!ok || length < 0) return;
+            while (buffer.size() < length)
+                if (!read_more()) return;
+            request.body = buffer.left(length);
+            buffer.remove(0, length);
+        }
 
         {
             std::lock_guard lock(mutex_);
