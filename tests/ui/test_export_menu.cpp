@@ -1,0 +1,313 @@
+// The export menu driven as a user would: its entries, the save dialogs, the files it writes,
+// the hint and the boxes.
+#include "core/constants.h"
+#include "export/docx_reader.h"
+#include "ui/export_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace tessomir;
+using tessomir::ui::ExportMenu;
+using tessomir::ui::SaveDialogRequest;
+
+namespace {
+
+struct Box {
+    QString title;
+    QString text;
+};
+
+ConversationMessage msg(const char* role, const QString& content, Json analysis = nullptr) {
+    return {QString::fromLatin1(role), content, std::move(analysis), QStringLiteral("2024-05-01T10:00:00.000000")};
+}
+
+QString pdf_text(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+class ExportMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        messages = {msg("system", QStringLiteral("提示词")), msg("system_display", QStringLiteral("欢迎")),
+                    msg("user", QStringLiteral("最近睡不好")),
+                    msg("assistant", QStringLiteral("能多说一些吗？"),
+                        Json{{"technique", "开放式提问"}, {"goal", "收集信息"}, {"suggestion", "保持耐心"}})};
+        pane = QStringLiteral("\n\n ▌ 10:15:30  督导师\n  多共情\n\n\n\n ▌ 10:16:02  我\n  怎么做？\n\n");
+        ui::ExportSources sources;
+        sources.messages = [this]() -> const std::vector<ConversationMessage>& { return messages; };
+        sources.role = [this] { return role; };
+        sources.therapy = [] { return QStringLiteral("认知行为"); };
+        sources.supervisor_text = [this] { return pane; };
+        sources.flash_hint = [this](const QString& text, int ms) { hints.push_back({text, ms}); };
+        menu = new ExportMenu(sources, &window);
+        menu->set_save_file_chooser([this](const SaveDialogRequest& request) {
+            requests.push_back(request);
+            return next_path;
+        });
+        menu->set_warning_box([this](const QString& t, const QString& x) { warnings.push_back({t, x}); });
+        menu->set_error_box([this](const QString& t, const QString& x) { errors.push_back({t, x}); });
+        menu->set_clock([] { return QDateTime(QDate(2024, 6, 1), QTime(9, 30, 0)); });
+    }
+
+    QStringList action_texts() const {
+        QStringList texts;
+        for (QAction* action : menu->menu()->actions()) {
+            texts.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+        }
+        return texts;
+    }
+
+    QAction* action(int index) const { return menu->menu()->actions().at(index); }
+
+    QTemporaryDir dir;
+    QWidget window;
+    ExportMenu* menu = nullptr;
+    std::vector<ConversationMessage> messages;
+    QString role = Role::CLIENT;
+    QString pane;
+    QString next_path;
+    std::vector<SaveDialogRequest> requests;
+    std::vector<std::pair<QString, int>> hints;
+    std::vector<Box> warnings;
+    std::vector<Box> errors;
+};
+
+TEST_F(ExportMenuTest, MenuEntriesInOrderWithoutTearOff) {
+    EXPECT_EQ(action_texts(), (QStringList{QStringLiteral("导出为 Word (含建议)"), QStringLiteral("导出为 Word (不含建议)"),
+                                           QStringLiteral("导出为 PDF (含建议)"), QStringLiteral("导出为 PDF (不含建议)"),
+                                           QStringLiteral("---"), QStringLiteral("导出督导记录 (Word)"),
+                                           QStringLiteral("导出督导记录 (PDF)")}));
+    EXPECT_FALSE(menu->menu()->isTearOffEnabled());
+}
+
+TEST_F(ExportMenuTest, PopupOpensThirtyPixelsBelowTheButton) {
+    window.resize(400, 300);
+    auto* button = new QPushButton(QStringLiteral("📤 导出"), &window);
+    button->move(40, 20);
+    window.show();
+    QApplication::processEvents();
+    menu->popup(button);
+    EXPECT_TRUE(menu->menu()->isVisible());
+    EXPECT_EQ(menu->menu()->pos(), button->mapToGlobal(QPoint(0, 30)));
+    menu->menu()->hide();
+}
+
+TEST_F(ExportMenuTest, EachEntryWritesItsDocumentAndFlashesTheHint) {
+    struct Case {
+        int action;
+        const char* file;
+        SaveDialogRequest request;
+        QStringList present;
+        QStringList absent;
+    };
+    const SaveDialogRequest word{{}, QStringLiteral("docx"), QStringLiteral("Word文档 (*.docx)")};
+    const SaveDialogRequest pdf{{}, QStringLiteral("pdf"), QStringLiteral("PDF文件 (*.pdf)")};
+    const SaveDialogRequest record_word{QStringLiteral("督导记录"), word.default_suffix, word.filter};
+    const SaveDialogRequest record_pdf{QStringLiteral("督导记录"), pdf.default_suffix, pdf.filter};
+    const QString analysis = QStringLiteral("【技术】开放式提问");
+    const std::vector<Case> cases = {
+        {0, "含建议.docx", word, {QStringLiteral("心理咨询对话记录"), QStringLiteral("来访者: 最近睡不好"), analysis}, {}},
+        {1, "不含建议.docx", word, {QStringLiteral("咨询师: 能多说一些吗？")}, {analysis, QStringLiteral("欢迎")}},
+        {2, "含建议.pdf", pdf, {QStringLiteral("导出时间: 2024-06-01 09:30:00"), analysis}, {}},
+        {3, "不含建议.pdf", pdf, {QStringLiteral("来访者: 最近睡不好")}, {analysis}},
+        {5, "督导.docx", record_word, {QStringLiteral("心理咨询督导记录"), QStringLiteral("10:16:02  我"), QStringLiteral("怎么做？")}, {}},
+        {6, "督导.pdf", record_pdf, {QStringLiteral("心理咨询督导记录"), QStringLiteral("多共情")}, {}},
+    };
+    for (const auto& c : cases) {
+        requests.clear();
+        hints.clear();
+        next_path = dir.filePath(QString::fromUtf8(c.file));
+        action(c.action)->trigger();
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0], c.request);
+        ASSERT_TRUE(QFileInfo::exists(next_path));
+        const QString text = next_path.endsWith(QLatin1String(".docx"))
+                                 ? DocxReader::read_text(next_path)
+                                 : pdf_text(next_path);
+        for (const QString& piece : c.present) {
+            EXPECT_TRUE(text.contains(piece)) << piece.toStdString() << "\nin: " << text.toStdString();
+        }
+        for (const QString& piece : c.absent) {
+            EXPECT_FALSE(text.contains(piece)) << piece.toStdString();
+        }
+        ASSERT_EQ(hints.size(), 1u);
+        EXPECT_EQ(hints[0].first, QStringLiteral("✓ 已导出: ") + QString::fromUtf8(c.file));
+        EXPECT_EQ(hints[0].second, 6000);
+    }
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ExportMenuTest, NothingToExportWarnsWithoutADialog) {
+    struct Case {
+        const char* name;
+        std::vector<ConversationMessage> messages;
+        QString pane;
+        int action;
+        QString warning;
+    };
+    const QString no_conversation = QStringLiteral("没有对话内容可导出");
+    const QString no_record = QStringLiteral("没有督导记录可导出");
+    const std::vector<Case> cases = {
+        {"no messages", {}, pane, 0, no_conversation},
+        {"only the system prompt", {msg("system", QStringLiteral("p"))}, pane, 2, no_conversation},
+        {"empty pane", messages, QString(), 5, no_record},
+        {"only skipped cards", messages, QStringLiteral("\n\n ▌ 10:00:00  督导师\n  暂无建议\n\n"), 6, no_record},
+    };
+    for (const auto& c : cases) {
+        messages = c.messages;
+        pane = c.pane;
+        warnings.clear();
+        action(c.action)->trigger();
+        ASSERT_EQ(warnings.size(), 1u) << c.name;
+        EXPECT_EQ(warnings[0].title, QStringLiteral("提示")) << c.name;
+        EXPECT_EQ(warnings[0].text, c.warning) << c.name;
+    }
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(hints.empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ExportMenuTest, CancellingTheDialogWritesAndShowsNothing) {
+    next_path.clear();
+    for (int index : {0, 1, 2, 3, 5, 6}) {
+        action(index)->trigger();
+    }
+    EXPECT_EQ(requests.size(), 6u);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(hints.empty());
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ExportMenuTest, AnUnwritablePathShowsExportFailedAndNoHint) {
+    next_path = dir.filePath(QStringLiteral("missing-dir/out"));
+    const auto before_messages = messages;
+    const QString before_pane = pane;
+    for (int index : {0, 2, 5, 6}) {
+        errors.clear();
+        action(index)->trigger();
+        ASSERT_EQ(errors.size(), 1u) << index;
+        EXPECT_EQ(errors[0].title, QStringLiteral("导出失败"));
+        EXPECT_TRUE(errors[0].text.contains(QStringLiteral("missing-dir"))) << errors[0].text.toStdString();
+    }
+    EXPECT_TRUE(hints.empty());
+    EXPECT_EQ(messages, before_messages);
+    EXPECT_EQ(pane, before_pane);
+}
+
+TEST_F(ExportMenuTest, CounsellorRoleExportsTheCounsellorAnalysisLines) {
+    role = Role::COUNSELOR;
+    messages = {msg("system", QStringLiteral("p")),
+                msg("user", QStringLiteral("你好"),
+                    Json{{"technique", "倾听"}, {"goal", "不导出"}, {"highlight", "温和"}, {"weakness", "太快"}})};
+    next_path = dir.filePath(QStringLiteral("c.docx"));
+    menu->export_word();
+    EXPECT_EQ(DocxReader::paragraphs(next_path).mid(4),
+              (QStringList{QStringLiteral("咨询师: 你好"), QStringLiteral("【技术】倾听"), QStringLiteral("【精彩点】温和"),
+                           QStringLiteral("【不足】太快")}));
+}
+
+// The real dialog and the real box, found as the active modal widget once they are up.
+class RealDialogs : public ExportMenuTest {
+protected:
+    void SetUp() override {
+        ExportMenuTest::SetUp();
+        ui::ExportSources sources;
+        sources.messages = [this]() -> const std::vector<ConversationMessage>& { return messages; };
+        sources.role = [this] { return role; };
+        sources.therapy = [] { return QStringLiteral("认知行为"); };
+        sources.supervisor_text = [this] { return pane; };
+        sources.flash_hint = [this](const QString& text, int ms) { hints.push_back({text, ms}); };
+        plain = new ExportMenu(sources, &window);
+    }
+
+    // Runs fn on the modal widget as soon as the event loop shows one.
+    template <typename W>
+    void when_modal(std::function<void(W*)> fn) {
+        QTimer::singleShot(0, [this, fn] {
+            auto* widget = qobject_cast<W*>(QApplication::activeModalWidget());
+            if (widget == nullptr) {
+                ADD_FAILURE() << "no modal widget of the expected kind";
+                if (QApplication::activeModalWidget() != nullptr) {
+                    QApplication::activeModalWidget()->close();
+                }
+                return;
+            }
+            fn(widget);
+        });
+    }
+
+    ExportMenu* plain = nullptr;
+};
+
+TEST_F(RealDialogs, TheSaveDialogProposesTheRecordNameAndAddsTheSuffix) {
+    QString proposed;
+    QStringList filters;
+    QString suffix;
+    QString title = QStringLiteral("unset");
+    when_modal<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            proposed = name->text();
+        }
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(dir.filePath(QStringLiteral("记录")));
+        static_cast<QDialog*>(dialog)->accept();   // QFileDialog checks the name first
+    });
+    plain->export_supervisor_word();
+    EXPECT_EQ(proposed, QStringLiteral("督导记录"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Word文档 (*.docx)")});
+    EXPECT_EQ(suffix, QStringLiteral("docx"));
+    EXPECT_TRUE(title.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("记录.docx"))));
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].first, QStringLiteral("✓ 已导出: 记录.docx"));
+}
+
+TEST_F(RealDialogs, ClosingTheSaveDialogCancels) {
+    when_modal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    plain->export_pdf(false);
+    EXPECT_TRUE(hints.empty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(RealDialogs, TheFailureBoxCarriesTheReason) {
+    QString box_title;
+    QString box_text;
+    when_modal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(dir.filePath(QStringLiteral("missing-dir/x.docx")));
+        static_cast<QDialog*>(dialog)->accept();   // QFileDialog checks the name first
+        // The error box comes up after the dialog has closed.
+        when_modal<QMessageBox>([&](QMessageBox* box) {
+            box_title = box->windowTitle();
+            box_text = box->text();
+            box->accept();
+        });
+    });
+    plain->export_word(true);
+    EXPECT_EQ(box_title, QStringLiteral("导出失败"));
+    EXPECT_TRUE(box_text.contains(QStringLiteral("missing-dir"))) << box_text.toStdString();
+    EXPECT_TRUE(hints.empty());
+}
+
+}  // namespace
