@@ -4,6 +4,7 @@
 #include "core/constants.h"
 #include "core/logging.h"
 #include "engine/counseling_app.h"
+#include "engine/push_to_talk.h"
 #include "engine/scheduler.h"
 #include "ui/dialogs/message_boxes.h"
 #include "ui/font_presets.h"
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -156,6 +158,7 @@ void MainWindow::create_widgets(CounselingApp& app) {
     // The space bar anywhere in the window: push-to-talk (the input boxes type a blank).
     qApp->installEventFilter(this);
     space_filter_installed_ = true;
+    voice_btn_->installEventFilter(this);
 }
 
 void MainWindow::build_main_content() {
@@ -476,11 +479,36 @@ bool MainWindow::focus_in_input_boxes() const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Push-to-talk is wired once its engine part exists; until then the space bar keeps its
-    // ordinary meaning everywhere.
-    (void)watched;
-    (void)event;
-    return false;
+    const QEvent::Type type = event->type();
+    if (watched == voice_btn_ && app_ && app_->push_to_talk &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (type == QEvent::MouseButtonPress) {
+            app_->push_to_talk->on_start_recording();
+        } else {
+            app_->push_to_talk->on_stop_recording();
+        }
+        return false;  // the button still draws its pressed state
+    }
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !app_ || !app_->push_to_talk) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space) {
+        return false;
+    }
+    // The application filter sees a key once per widget it travels through: act on its first
+    // receiver, the focus widget (or the window itself when nothing has the focus).
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* first = focus ? focus : this;
+    if (watched != first || first->window() != this) {
+        return false;
+    }
+    const bool records = space_bar_records(QApplication::focusWidget(),
+                                           {input_entry_, supervisor_entry_});
+    return type == QEvent::KeyPress
+               ? app_->push_to_talk->on_key_press(records, key->isAutoRepeat())
+               : app_->push_to_talk->on_key_release(records, key->isAutoRepeat());
 }
 
 // ---------------------------------------------------------------- View
@@ -629,5 +657,19 @@ void MainWindow::append_quote(const QString& lead, const QString& token) {
 void MainWindow::clear_supervisor_entry() { supervisor_entry_->clear_entry(); }
 
 void MainWindow::hide_quote_delete_button() { supervisor_entry_->hide_quote_delete_button(); }
+
+void MainWindow::show_talk_button(bool recording) {
+    voice_btn_->setText(recording ? talk_button::RECORDING_TEXT : talk_button::IDLE_TEXT);
+    voice_btn_->setStyleSheet(recording ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; }")
+                                              .arg(talk_button::RECORDING_COLOR)
+                                        : QString());  // back to the theme face it was built with
+}
+
+void MainWindow::focus_transcript() {
+    chat_display_->setFocus(Qt::OtherFocusReason);
+    if (!chat_display_->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
 
 }  // namespace tessomir::ui
