@@ -21,6 +21,12 @@ QString printable_url(const QString& url) {
         .toString();
 }
 
+bool has_control_character(const QByteArray& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
 size_t append_body(char* data, size_t size, size_t count, void* target) {
     static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
     return size * count;
@@ -47,8 +53,12 @@ public:
 
         const QByteArray url = request.url.toUtf8();
         const bool plain_http = request.url.startsWith(QLatin1String("http:"), Qt::CaseInsensitive);
-        for (const auto& [name, value] : request.headers)
+        for (const auto& [name, value] : request.headers) {
+            // A line break would smuggle a header line; the text names no header value.
+            if (has_control_character(name) || has_control_character(value))
+                throw HttpError(QStringLiteral("refused request: a header contains a line break or control character"));
             curl.headers = curl_slist_append(curl.headers, (name + ": " + value).constData());
+        }
         // No "Expect: 100-continue" round trip before larger bodies.
         curl.headers = curl_slist_append(curl.headers, "Expect:");
 

@@ -157,6 +157,21 @@ TEST(CurlHttpClient, RefusesPlainHttpToOtherHostsWithoutShowingSecrets) {
     }
 }
 
+TEST(CurlHttpClient, HeaderWithALineBreakIsRefusedBeforeSending) {
+    FakeHttpServer server;
+    auto http = make_curl_http_client();
+    HttpRequest request;
+    request.url = server.base_url() + QStringLiteral("/h");
+    request.headers = {{"Authorization", "Bearer sk-secret\r\nX-Injected: yes"}};
+    try {
+        http->post(request);
+        FAIL() << "a header with a line break was sent";
+    } catch (const HttpError& e) {
+        EXPECT_FALSE(e.text().contains(QStringLiteral("sk-secret")));
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST(CurlHttpClient, TransportErrorTextCarriesNoQueryToken) {
     FakeHttpServer server;
     server.enqueue("/slow", ScriptedReply{200, "", "text/plain", 5000});
