@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessomir::ui {
 
@@ -544,6 +545,18 @@ int TaggedTextView::position_at(const QPoint& viewport_point) const {
     return std::min(fuzzy, std::max(0, end_position()));
 }
 
+int TaggedTextView::top_left_position() const {
+    const int pos = position_at(QPoint(0, 0));
+    const QRect box = char_rect(pos);
+    if (!box.isNull() && box.top() + box.height() <= 0) {
+        const QTextBlock next = document()->findBlock(pos).next();
+        if (next.isValid()) {
+            return std::min(next.position(), end_position());
+        }
+    }
+    return pos;
+}
+
 void TaggedTextView::scroll_to(int position) {
     document()->documentLayout()->documentSize();  // finishes the layout, so the range is right
     const QRect box = char_rect(position);
@@ -561,14 +574,18 @@ void TaggedTextView::scroll_to(int position) {
 
 void TaggedTextView::scroll_to_top_of(int position) {
     document()->documentLayout()->documentSize();
-    const QTextBlock block = document()->findBlock(std::clamp(position, 0, end_position()));
-    const QRect box = char_rect(position);
-    int top = box.top();
-    if (box.height() == 0 && block.isValid()) {
-        top = int(document()->documentLayout()->blockBoundingRect(block).top()) -
-              verticalScrollBar()->value();
+    position = std::clamp(position, 0, end_position());
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid()) {
+        return;
     }
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + top);
+    qreal top = document()->documentLayout()->blockBoundingRect(block).top();
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (line.isValid()) {
+        top += line.y();
+    }
+    // Rounded up, so the view's first pixel row lies inside the line, not above it.
+    verticalScrollBar()->setValue(int(std::ceil(top)));
 }
 
 void TaggedTextView::scroll_to_end() {

@@ -104,6 +104,9 @@ public:
     QStringList tags_at(int position) const;
     // The character under a point of the viewport: the nearest character on the nearest line.
     int position_at(const QPoint& viewport_point) const;
+    // The first character shown at the view's top-left corner (a line that ends exactly at
+    // the top edge is not shown).
+    int top_left_position() const;
     // Bounding box of the character at a position, in viewport coordinates; empty when the
     // position is outside the text.
     QRect char_rect(int position) const;

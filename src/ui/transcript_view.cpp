@@ -100,7 +100,7 @@ void TranscriptView::refresh_display(const QList<ConversationMessage>& messages,
                                      bool keep_position) {
     LineColumn kept{0, 0};
     if (keep_position && end_position() > 0) {
-        kept = line_column(position_at(QPoint(0, 0)));
+        kept = line_column(top_left_position());
     }
     clear_text();
     // Styles first, so the cards are inserted already styled (the clear left nothing to restyle).

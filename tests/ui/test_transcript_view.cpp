@@ -1,0 +1,313 @@
+// The transcript as a user sees it: the cards' text and tags, accents and icons per role,
+// analysis lines, appending, re-rendering with and without the kept position, icon events.
+#include "core/constants.h"
+#include "ui/card_rules.h"
+#include "ui/transcript_view.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace tessomir::ui {
+namespace {
+
+const QString CLIENT = Role::CLIENT;
+const QString COUNSELOR = Role::COUNSELOR;
+const QString BAR = QStringLiteral(" \u258C ");
+const QString ICON = QStringLiteral("  \U0001F50D");
+
+ConversationMessage msg(const QString& role, const QString& content, Json analysis = Json(),
+                        const QString& ts = "2026-05-01T10:15:00.000000") {
+    return ConversationMessage{role, content, std::move(analysis), ts};
+}
+
+// A fresh conversation: the system prompt, then the welcome line.
+QList<ConversationMessage> fresh() {
+    return {msg("system", "prompt"), msg("system_display", "欢迎")};
+}
+
+void send_mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+                                                                   : Qt::MouseButtons();
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+class TranscriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.resize(600, 400);
+        view.set_clock([] { return QDateTime(QDate(2026, 5, 1), QTime(21, 7)); });
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    // The text of every range of a tag.
+    QStringList texts_of(const QString& tag) const {
+        QStringList out;
+        for (const TagRange& r : view.tag_ranges(tag)) out << view.text_range(r.start, r.end);
+        return out;
+    }
+
+    QColor icon_colour(int index) const {
+        const int at = view.icon_position(index);
+        QTextCursor cursor(view.document());
+        cursor.setPosition(at + 3);  // inside the magnifier
+        return cursor.charFormat().foreground().color();
+    }
+
+    TranscriptView view;
+};
+
+TEST_F(TranscriptTest, FreshConversationIsOneSystemCardWithTheClientAccentAndNoIcon) {
+    view.refresh_display(fresh(), CLIENT, {}, false);
+    EXPECT_EQ(view.plain_text(), "\n\n" + BAR + "10:15  系统\n  欢迎\n\n\n");
+    EXPECT_EQ(texts_of("bar_k"), QStringList{BAR});
+    EXPECT_EQ(texts_of("card_role_k"), QStringList{"系统"});
+    EXPECT_TRUE(view.tag_ranges("bar_c").isEmpty());
+    for (const QString& tag : view.tag_names()) {
+        EXPECT_FALSE(tag.startsWith("analysis_") && !view.tag_ranges(tag).isEmpty());
+    }
+    // card_bg runs from the top pad line to just after the bottom pad line.
+    EXPECT_EQ(view.tag_ranges("card_bg"), (QList<TagRange>{{1, view.end_position() - 1}}));
+    EXPECT_EQ(view.tag_names().first(), "card_bg");
+}
+
+TEST_F(TranscriptTest, AccentsAndIconsFollowTheRoleInBothRoles) {
+    struct Case {
+        QString role;
+        QString counsellor_content;  // the entry that must get the green accent and the icon
+        int icon_index;
+    };
+    for (const Case& c : {Case{CLIENT, "咨询师说", 3}, Case{COUNSELOR, "我是咨询师", 2}}) {
+        auto messages = fresh();
+        if (c.role == CLIENT) {
+            messages << msg("user", "我是来访者") << msg("assistant", "咨询师说");
+        } else {
+            messages << msg("user", "我是咨询师") << msg("assistant", "来访者说");
+        }
+        view.refresh_display(messages, c.role, {}, false);
+        EXPECT_EQ(texts_of("card_role_c"), QStringList{"咨询师"}) << c.role.toStdString();
+        EXPECT_EQ(texts_of("card_role_k"), (QStringList{"系统", "来访者"}));
+        const QStringList icon = texts_of(cards::icon_tag(c.icon_index));
+        ASSERT_EQ(icon, QStringList{ICON}) << c.role.toStdString();
+        // The icon shares the body's line, right after the counsellor's words.
+        const int at = view.icon_position(c.icon_index);
+        EXPECT_EQ(view.text_range(at - c.counsellor_content.size(), at), c.counsellor_content);
+        const int client_entry = c.icon_index == 2 ? 3 : 2;
+        EXPECT_TRUE(view.tag_ranges(cards::icon_tag(client_entry)).isEmpty());
+    }
+}
+
+TEST_F(TranscriptTest, AnalysisLinesAndGreyIconAfterARedraw) {
+    auto messages = fresh();
+    messages << msg("user", "我最近很焦虑")
+             << msg("assistant", "能多说说吗", Json{{"technique", "开放式提问"}, {"goal", ""},
+                                                     {"suggestion", "继续"}});
+    view.refresh_display(messages, CLIENT, {}, false);
+    EXPECT_EQ(texts_of("tech"), QStringList{"【技术】开放式提问\n"});
+    EXPECT_TRUE(view.tag_ranges("goal").isEmpty());
+    EXPECT_EQ(icon_colour(3), QColor(cards::ICON_ANALYSED));
+    // The analysis line sits inside the card, between the icon line and the bottom pad.
+    const int tech = view.tag_ranges("tech").first().start;
+    EXPECT_EQ(view.text_range(tech - 2 - ICON.size(), tech), "吗" + ICON + "\n");
+    EXPECT_TRUE(view.tags_at(tech).contains("card_bg"));
+}
+
+TEST_F(TranscriptTest, IconColourAtDrawingFollowsAnalysedAndInFlight) {
+    auto messages = fresh();
+    messages << msg("user", "a") << msg("user", "b", Json{{"suggestion", "only"}})
+             << msg("user", "c") << msg("user", "d", Json{{"technique", ""}});
+    view.refresh_display(messages, COUNSELOR, {4}, false);
+    EXPECT_EQ(icon_colour(2), QColor(cards::ICON_NOT_ANALYSED));
+    EXPECT_EQ(icon_colour(3), QColor(cards::ICON_ANALYSED));  // a suggestion alone
+    EXPECT_EQ(icon_colour(4), QColor(cards::ICON_ANALYSED));  // in flight
+    EXPECT_EQ(icon_colour(5), QColor(cards::ICON_NOT_ANALYSED));
+    EXPECT_TRUE(view.tag_ranges("tech").isEmpty());
+}
+
+TEST_F(TranscriptTest, AppendDrawsOnlyTheNewCardWithTheCurrentTime) {
+    auto messages = fresh();
+    view.refresh_display(messages, COUNSELOR, {}, false);
+    const QString before = view.plain_text();
+    view.append_card(COUNSELOR, "user", "你好", Json(""), 2, false);
+    const QString after = view.plain_text();
+    ASSERT_TRUE(after.startsWith(before));
+    EXPECT_EQ(after.mid(before.size()),
+              "\n\n" + BAR + "21:07  咨询师\n  你好" + ICON + "\n\n\n");
+    EXPECT_EQ(icon_colour(2), QColor(cards::ICON_NOT_ANALYSED));
+    view.append_card(COUNSELOR, "user", "再来", Json(""), 3, true);
+    EXPECT_EQ(icon_colour(3), QColor(cards::ICON_ANALYSED));
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+}
+
+TEST_F(TranscriptTest, StoredTimesAreShownOnRedraw) {
+    auto messages = fresh();
+    messages << msg("user", "a", Json(), "13:45:59") << msg("assistant", "b", Json(), "");
+    view.refresh_display(messages, CLIENT, {}, false);
+    EXPECT_EQ(texts_of("card_time"), (QStringList{"10:15  ", "13:45  ", "21:07  "}));
+}
+
+TEST_F(TranscriptTest, MultiLineBodyIndentsEveryLineAndTheIconFollowsTheLast) {
+    auto messages = fresh();
+    messages << msg("user", "第一行\n第二行\n第三行");
+    view.refresh_display(messages, COUNSELOR, {}, false);
+    EXPECT_TRUE(view.plain_text().contains("\n  第一行\n第二行\n第三行" + ICON + "\n"));
+    const int body = view.plain_text().indexOf("  第一行");
+    QTextBlock block = view.document()->findBlock(body);
+    for (int line = 0; line < 3; ++line, block = block.next()) {
+        EXPECT_EQ(block.blockFormat().leftMargin(), 20) << line;
+        EXPECT_EQ(block.blockFormat().textIndent(), 0) << line;
+        EXPECT_EQ(block.blockFormat().rightMargin(), 10) << line;
+    }
+    // The header line keeps the card's own 4 px.
+    const int header = view.plain_text().lastIndexOf(BAR);
+    EXPECT_EQ(view.document()->findBlock(header).blockFormat().leftMargin(), 4);
+}
+
+TEST_F(TranscriptTest, FontSizeReachesEveryCardOnTheNextRedraw) {
+    auto messages = fresh();
+    messages << msg("assistant", "b", Json{{"technique", "t"}});
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.set_font_size(24);
+    view.refresh_display(messages, CLIENT, {}, true);
+    auto size_at = [&](const QString& tag) {
+        QTextCursor cursor(view.document());
+        cursor.setPosition(view.tag_ranges(tag).first().start + 1);
+        return cursor.charFormat().property(QTextFormat::FontPixelSize).toInt();
+    };
+    EXPECT_EQ(size_at("card_body"), 24);
+    EXPECT_EQ(size_at("tech"), 23);
+    EXPECT_EQ(size_at("card_time"), 12);
+    EXPECT_EQ(view.font().pixelSize(), 24);
+}
+
+class LongTranscriptTest : public TranscriptTest {
+protected:
+    void SetUp() override {
+        TranscriptTest::SetUp();
+        messages = fresh();
+        for (int i = 0; i < 40; ++i) {
+            messages << msg("user", QString("来访者第%1句").arg(i))
+                     << msg("assistant", QString("咨询师第%1句").arg(i));
+        }
+    }
+    QList<ConversationMessage> messages;
+};
+
+TEST_F(LongTranscriptTest, RedrawWithoutKeepingEndsWithTheLastCardInView) {
+    view.refresh_display(messages, CLIENT, {}, false);
+    QScrollBar* bar = view.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(0);
+    view.flush_pending_scrolls();  // the idle-time scroll lands at the end too
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(LongTranscriptTest, RedrawKeepingThePositionShowsTheSameTopLine) {
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    view.scroll_to_top_of(view.plain_text().indexOf("来访者第20句"));
+    const auto before = view.line_column(view.top_left_position());
+
+    messages[40].analysis = Json{{"technique", "共情"}};  // a line added above the top
+    view.refresh_display(messages, CLIENT, {}, true);
+    view.flush_pending_scrolls();
+    const auto after = view.line_column(view.top_left_position());
+    EXPECT_EQ(after.line, before.line);
+    EXPECT_TRUE(view.plain_text().contains("【技术】共情"));
+}
+
+TEST_F(LongTranscriptTest, RepeatedRedrawsDoNotCreepFromAnyScrollPosition) {
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    for (int value : {0, 333, 1001, 2000}) {
+        view.verticalScrollBar()->setValue(value);
+        const int line = view.line_column(view.top_left_position()).line;
+        for (int round = 0; round < 4; ++round) {
+            view.refresh_display(messages, CLIENT, {}, true);
+            view.flush_pending_scrolls();
+            EXPECT_EQ(view.line_column(view.top_left_position()).line, line)
+                << "from " << value << ", redraw " << round;
+        }
+    }
+}
+
+TEST_F(LongTranscriptTest, RevealingAnAnalysisShowsTheIconAndTheLinesBelowIt) {
+    messages[5].analysis = Json{{"technique", "共情"}, {"goal", "澄清"}};
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    view.refresh_display(messages, CLIENT, {}, true);
+    view.scroll_to_icon_and_below(5, 6);
+    view.flush_pending_scrolls();
+    const int icon = view.icon_position(5);
+    const QRect icon_box = view.char_rect(icon);
+    const QRect below = view.char_rect(view.position_lines_below(icon, 6));
+    const int height = view.viewport()->height();
+    EXPECT_GE(icon_box.top(), 0);
+    EXPECT_LE(icon_box.bottom(), height);
+    EXPECT_LE(below.bottom(), height);
+    EXPECT_GE(below.top(), 0);
+    view.scroll_to_icon_and_below(999, 6);  // no such icon: nothing happens
+    const int value = view.verticalScrollBar()->value();
+    view.flush_pending_scrolls();
+    EXPECT_EQ(view.verticalScrollBar()->value(), value);
+}
+
+TEST_F(TranscriptTest, IconPointerEventsNameTheIcon) {
+    auto messages = fresh();
+    messages << msg("user", "问题") << msg("assistant", "回答");
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    QStringList entered, left;
+    QList<int> clicked;
+    QObject::connect(&view, &TranscriptView::analysis_icon_entered,
+                     [&](const QString& t) { entered << t; });
+    QObject::connect(&view, &TranscriptView::analysis_icon_left,
+                     [&](const QString& t) { left << t; });
+    QObject::connect(&view, &TranscriptView::analysis_icon_clicked, [&](int n) { clicked << n; });
+
+    const QPoint icon = view.char_rect(view.icon_position(3) + 2).center();
+    const QPoint body = view.char_rect(view.plain_text().indexOf("回答")).center();
+    send_mouse(view.viewport(), QEvent::MouseMove, body, Qt::NoButton);
+    send_mouse(view.viewport(), QEvent::MouseMove, icon, Qt::NoButton);
+    send_mouse(view.viewport(), QEvent::MouseButtonPress, icon, Qt::LeftButton);
+    send_mouse(view.viewport(), QEvent::MouseButtonRelease, icon, Qt::LeftButton);
+    send_mouse(view.viewport(), QEvent::MouseMove, body, Qt::NoButton);
+    EXPECT_EQ(entered, QStringList{"analysis_3"});
+    EXPECT_EQ(clicked, QList<int>{3});
+    EXPECT_EQ(left, QStringList{"analysis_3"});
+
+    send_mouse(view.viewport(), QEvent::MouseButtonPress, body, Qt::LeftButton);
+    send_mouse(view.viewport(), QEvent::MouseButtonRelease, body, Qt::LeftButton);
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST_F(TranscriptTest, LoadingMarkerStandsRightAfterTheIconUntilTheNextRedraw) {
+    auto messages = fresh();
+    messages << msg("user", "第一") << msg("user", "第二");
+    view.refresh_display(messages, COUNSELOR, {}, false);
+    view.set_icon_color("analysis_2", cards::ICON_ANALYSED);
+    ASSERT_TRUE(view.insert_loading_marker("analysis_2"));
+    const int icon_end = view.tag_ranges("analysis_2").first().end;
+    const QString marker = QStringLiteral(" \u23F3分析中...");
+    EXPECT_EQ(view.text_range(icon_end, icon_end + marker.size()), marker);
+    EXPECT_EQ(view.tag_ranges("loading"),
+              (QList<TagRange>{{icon_end, icon_end + int(marker.size())}}));
+    EXPECT_EQ(view.tags_at(icon_end + 2), QStringList{"loading"});
+    EXPECT_EQ(icon_colour(2), QColor(cards::ICON_ANALYSED));
+    // Later cards and their tags moved along with the insertion.
+    EXPECT_EQ(view.text_range(view.icon_position(3) - 2, view.icon_position(3)), "第二");
+
+    EXPECT_FALSE(view.insert_loading_marker("analysis_9"));
+    view.refresh_display(messages, COUNSELOR, {}, true);
+    EXPECT_FALSE(view.plain_text().contains(marker));
+}
+
+}  // namespace
+}  // namespace tessomir::ui
