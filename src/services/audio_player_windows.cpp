@@ -1,6 +1,7 @@
 #include "services/audio_player_windows.h"
 
 #ifdef Q_OS_WIN
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
 
@@ -11,7 +12,7 @@ namespace tessomir {
 PlayOutcome PowerShellPlayer::play(const QString& path, int timeout_seconds) {
     QProcess process;
     process.setProgram(QStringLiteral("powershell"));
-    process.setArguments({QStringLiteral("-c"), sound_player_command(path)});
+    process.setArguments({QStringLiteral("-c"), sound_player_command(QDir::toNativeSeparators(path))});
     process.setCreateProcessArgumentsModifier(
         [](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NO_WINDOW; });
     process.start();
