@@ -252,6 +252,7 @@ void ClientManagerDialog::view_history() {
             refresh_list();
             if (history_) {
                 history_->close();
+                history_ = nullptr;
             }
             view_history();
         },
@@ -261,6 +262,7 @@ void ClientManagerDialog::view_history() {
             }
             if (history_) {
                 history_->close();
+                history_ = nullptr;
             }
             close_popup();
             accept();
