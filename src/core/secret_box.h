@@ -13,7 +13,8 @@ public:
     // Default key file: secret.key in the per-user config location.
     static QString default_key_file();
 
-    QString protect(const QString& plain);            // "" stays ""
+    // "" stays "". Throws Error when the key file cannot be made or is not a key.
+    QString protect(const QString& plain);
     // A value without a known prefix is a legacy clear value and is returned as is.
     // A protected value that cannot be decrypted gives nullopt.
     std::optional<QString> unprotect(const QString& stored);
