@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tessomir {
 namespace {
 
@@ -45,6 +47,9 @@ const SalvageCase kCases[] = {
     {"closing brace before the opening one", "} 然后 {", nullptr, "} 然后 {"},
     {"empty reply", "   ", nullptr, ""},
 };
+
+// Readable names in test listings instead of the bytes of the struct.
+void PrintTo(const SalvageCase& c, std::ostream* os) { *os << c.name; }
 
 class SalvageTable : public ::testing::TestWithParam<SalvageCase> {};
 

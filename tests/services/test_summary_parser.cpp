@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tessomir {
 namespace {
 
@@ -60,6 +62,9 @@ const SummaryCase kCases[] = {
     {"insight non-empty array is true", "s {\"insight_gained\": [0]}", "s", 8, 7, true, Logged::Nothing},
     {"insight 2 is true", "s {\"insight_gained\": 2}", "s", 8, 7, true, Logged::Nothing},
 };
+
+// Readable names in test listings instead of the bytes of the struct.
+void PrintTo(const SummaryCase& c, std::ostream* os) { *os << c.name; }
 
 class SummaryParserTable : public ::testing::TestWithParam<SummaryCase> {};
 
