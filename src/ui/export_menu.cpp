@@ -114,15 +114,16 @@ void ExportMenu::write_to_chosen_file(Format format, const QString& initial_name
 }
 
 void ExportMenu::export_conversation(Format format, bool include_suggestion) {
-    const std::vector<ConversationMessage>& messages = sources_.messages();
-    if (messages.size() < 2) {
+    if (sources_.messages().size() < 2) {
         warn_(TITLE_NOTICE, NOTHING_TO_EXPORT);
         return;
     }
     write_to_chosen_file(format, QString(), [&](const QString& path) {
+        // Read after the dialog: replies that arrived while it was open belong to the export,
+        // and a reference taken before it may no longer be valid.
         const QString role = sources_.role();
         const ExportHeader header = ExportHeader::make(role, sources_.therapy(), now_());
-        const auto entries = conversation_entries(messages, role, include_suggestion);
+        const auto entries = conversation_entries(sources_.messages(), role, include_suggestion);
         if (format == Format::Word) {
             conversation_docx(header, entries).save(path);
         } else {

@@ -225,6 +225,21 @@ TEST_F(ExportMenuTest, CounsellorRoleExportsTheCounsellorAnalysisLines) {
                            QStringLiteral("【不足】太快")}));
 }
 
+TEST_F(ExportMenuTest, RepliesArrivingWhileTheDialogIsOpenAreExported) {
+    // The save dialog runs an event loop, so posted replies can grow the conversation.
+    next_path = dir.filePath(QStringLiteral("late.docx"));
+    menu->set_save_file_chooser([this](const SaveDialogRequest&) {
+        for (int i = 0; i < 100; ++i) {
+            messages.push_back(msg("assistant", QStringLiteral("迟到的回复 %1").arg(i)));
+        }
+        return next_path;
+    });
+    menu->export_word(false);
+    const QStringList paragraphs = DocxReader::paragraphs(next_path);
+    ASSERT_FALSE(paragraphs.isEmpty());
+    EXPECT_EQ(paragraphs.last(), QStringLiteral("咨询师: 迟到的回复 99"));
+}
+
 // The real dialog and the real box, found as the active modal widget once they are up.
 class RealDialogs : public ExportMenuTest {
 protected:
