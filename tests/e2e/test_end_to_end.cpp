@@ -1,0 +1,174 @@
+// The program as main() assembles it, against a loopback chat server: a message typed into
+// the real window and sent with Enter reaches the server with the system prompt first, the
+// reply appears as a card, and the daily log holds the exchange. A second test starts the
+// built binary itself in a temporary home.
+#include "support/fake_chat_server.h"
+#include "support/temp_home.h"
+#include "ui/application.h"
+#include "ui/input_box.h"
+#include "ui/transcript_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <functional>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace tessomir;
+using tessomir::test::FakeChatServer;
+using tessomir::test::TempHome;
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up.
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout_ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QByteArray settings_for(const QString& endpoint) {
+    return QByteArray(R"({"deepseek_key": "sk-e2e-test", "baidu_app_id": "", "baidu_api_key": "", )"
+                      R"("baidu_secret_key": "", "font_preset": "中", "pane_sashes": {}, )"
+                      R"("endpoints": {"deepseek": ")") +
+           endpoint.toUtf8() + R"("}})";
+}
+
+std::vector<Json> daily_log_records(const QString& home) {
+    std::vector<Json> records;
+    const QDir dir(home + QStringLiteral("/心理咨询记录"));
+    for (const QString& name : dir.entryList({QStringLiteral("对话记录_*.jsonl")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty()) records.push_back(Json::parse(line.toStdString()));
+        }
+    }
+    return records;
+}
+
+void type_text(QWidget* target, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
+
+}  // namespace
+
+TEST(EndToEnd, TypedMessageReachesTheServerAndTheReplyIsShownAndLogged) {
+    TempHome home;
+    FakeChatServer server;
+    server.reply_content(QStringLiteral("你好，今天想聊些什么？"));
+    home.write(QStringLiteral("counseling_config.json"), settings_for(server.base_url()));
+
+    AppContext context = ui::default_app_context();
+    context.data_dir = home.data_dir();
+    context.home_dir = home.home();
+    context.key_file = home.key_file();
+    context.sleeper = [](double) {};  // the chat client's pause between attempts
+    ui::AssembledApplication program(std::move(context), make_qt_scheduler(), make_thread_pool(3));
+    ui::MainWindow& window = program.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    ui::InputBox* box = window.input_entry();
+    box->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(box, QStringLiteral("hello "));
+    type_text(box, QStringLiteral("最近睡不好"));
+    QTest::keyClick(box, Qt::Key_Return);
+
+    ASSERT_TRUE(wait_until([&] { return server.chat_requests().size() == 1; }));
+    ASSERT_TRUE(wait_until([&] {
+        return window.chat_display()->plain_text().contains(QStringLiteral("你好，今天想聊些什么？"));
+    }));
+    EXPECT_TRUE(window.send_btn()->isEnabled()) << "the input is unlocked after the reply";
+    EXPECT_EQ(window.input_text(), QString());
+
+    const Json request = server.last_request_json();
+    const Json& messages = request.at("messages");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].at("role"), "system");
+    EXPECT_FALSE(messages[0].at("content").get<std::string>().empty());
+    EXPECT_EQ(messages[1].at("role"), "user");
+    EXPECT_EQ(messages[1].at("content"), "hello 最近睡不好");
+    const auto auth = server.chat_requests().front().header("Authorization");
+    ASSERT_TRUE(auth.has_value());
+    EXPECT_EQ(*auth, QByteArray("Bearer sk-e2e-test"));
+
+    const std::vector<Json> records = daily_log_records(home.home());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].at("role"), "系统");
+    EXPECT_EQ(records[1].at("role"), "user");
+    EXPECT_EQ(records[1].at("content"), "hello 最近睡不好");
+    EXPECT_EQ(records[2].at("role"), "assistant");
+    EXPECT_EQ(records[2].at("content"), "你好，今天想聊些什么？");
+    for (const Json& r : records) {
+        EXPECT_EQ(r.at("therapy"), "认知行为");
+        EXPECT_EQ(r.at("user_role"), "来访者");
+    }
+}
+
+TEST(EndToEnd, BuiltProgramStartsInATemporaryHomeAndRunsUntilStopped) {
+    const QString binary = qEnvironmentVariable("TESSOMIR_BINARY");
+    ASSERT_FALSE(binary.isEmpty()) << "ctest sets TESSOMIR_BINARY";
+    TempHome home;
+    FakeChatServer server;
+    const QString data_home = home.home() + QStringLiteral("/.local/share");
+    const QString config_home = home.home() + QStringLiteral("/.config");
+    const QString runtime = home.home() + QStringLiteral("/runtime");
+    QDir().mkpath(data_home + QStringLiteral("/Tessomir"));
+    QDir().mkpath(config_home);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        QFile settings(data_home + QStringLiteral("/Tessomir/counseling_config.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(settings_for(server.base_url()));
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.home());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data_home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(binary, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // The first conversation's welcome line in the daily log shows the window was built and
+    // the engine ran its start-up sequence on it.
+    ASSERT_TRUE(wait_until([&] { return !daily_log_records(home.home()).empty(); }, 20000))
+        << program.readAllStandardError().toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(program.state(), QProcess::Running) << "the event loop keeps the program alive";
+    const std::vector<Json> records = daily_log_records(home.home());
+    EXPECT_EQ(records.front().at("role"), "系统");
+    EXPECT_EQ(server.chat_requests().size(), 0u) << "nothing is sent before the user types";
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+    const QByteArray errors = program.readAllStandardError();
+    // The audio libraries' own chatter on a machine without sound cards is not ours.
+    QStringList own_lines;
+    for (const QString& line : QString::fromUtf8(errors).split(QLatin1Char('\n'))) {
+        static const QStringList library_prefixes = {"ALSA lib", "Cannot connect to server",
+                                                     "jack server", "JackShm"};
+        const bool from_library = std::any_of(library_prefixes.begin(), library_prefixes.end(),
+            [&](const QString& p) { return line.startsWith(p); });
+        if (!line.trimmed().isEmpty() && !from_library) own_lines << line;
+    }
+    EXPECT_TRUE(own_lines.isEmpty()) << own_lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(errors.contains("sk-e2e-test"));
+}
