@@ -216,5 +216,36 @@ TEST(RandomBackground, ProductionDrawsCoverTheWholeRange) {
     EXPECT_EQ(genders, (std::set<QString>{QStringLiteral("男性"), QStringLiteral("女性")}));
 }
 
+TEST(Hooks, ASpeechJobIsSubmittedForEachReplyWhileVoiceOutputIsOn) {
+    EngineHarness h;
+    h.start(false);
+    h.app->add_message(kAssistant, QStringLiteral("关"));
+    EXPECT_EQ(h.pool.pending(), 0);
+    h.app->voice_output_enabled = true;
+    h.app->add_message(kUser, QStringLiteral("我"));
+    h.app->add_message(QStringLiteral("system_display"), QStringLiteral("提示"));
+    EXPECT_EQ(h.pool.pending(), 0);
+    h.app->add_message(kAssistant, QStringLiteral("开"));
+    EXPECT_EQ(h.pool.pending(), 1);
+    h.settle();   // no speech service: the job does nothing
+}
+
+TEST(Hooks, RecognisedSpeechIsSentWithoutTheTypingHint) {
+    EngineHarness h;
+    h.start();
+    h.server.reply_content(QStringLiteral("我在听"));
+    h.view.clear_log();
+    h.app->push_to_talk->send_voice_text(QStringLiteral("  我想聊聊工作  "));
+    EXPECT_TRUE(h.app->is_processing);
+    EXPECT_TRUE(h.view.input_locked);
+    EXPECT_EQ(h.view.count(QStringLiteral("set_hint")), 0);
+    EXPECT_TRUE(h.view.calls.contains(QStringLiteral("focus_transcript")));
+    h.settle();
+    EXPECT_EQ(h.roles().mid(2), (QStringList{kUser, kAssistant}));
+    EXPECT_EQ(h.app->messages[2].content, QStringLiteral("我想聊聊工作"));
+    EXPECT_FALSE(h.view.input_locked);
+    EXPECT_EQ(h.app->current_session_messages.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tessomir::test

@@ -105,5 +105,9 @@ void FakeView::clear_supervisor_entry() {
     log(QStringLiteral("clear_supervisor_entry"));
 }
 void FakeView::hide_quote_delete_button() { log(QStringLiteral("hide_quote_delete_button")); }
+void FakeView::show_talk_button(bool recording) {
+    log(QStringLiteral("show_talk_button"), {recording ? QStringLiteral("1") : QStringLiteral("0")});
+}
+void FakeView::focus_transcript() { log(QStringLiteral("focus_transcript")); }
 
 }  // namespace tessomir::test

@@ -86,6 +86,8 @@ public:
     void append_quote(const QString& lead, const QString& token) override;
     void clear_supervisor_entry() override;
     void hide_quote_delete_button() override;
+    void show_talk_button(bool recording) override;
+    void focus_transcript() override;
 
 private:
     void log(const QString& name, const QStringList& args = {});
