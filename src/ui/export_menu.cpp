@@ -16,6 +16,9 @@ namespace {
 
 const QString TITLE_NOTICE = QStringLiteral("提示");
 const QString TITLE_FAILED = QStringLiteral("导出失败");
+const QString TITLE_MISSING = QStringLiteral("缺少依赖");
+const QString WORD_WRITER_MISSING = QStringLiteral("缺少 Word 文档写入组件（DocxWriter），无法导出 Word 文档。");
+const QString PDF_WRITER_MISSING = QStringLiteral("缺少 PDF 写入组件（QPdfWriter），无法导出 PDF 文件。");
 const QString NOTHING_TO_EXPORT = QStringLiteral("没有对话内容可导出");
 const QString NO_SUPERVISOR_RECORD = QStringLiteral("没有督导记录可导出");
 const QString EXPORTED_HINT = QStringLiteral("✓ 已导出: %1");
@@ -80,6 +83,15 @@ SaveDialogRequest ExportMenu::request_for(Format format, const QString& initial_
     return {initial_name, QStringLiteral("pdf"), PDF_FILTER};
 }
 
+bool ExportMenu::writer_available(Format format) {
+    const auto& probe = format == Format::Word ? sources_.word_writer_available : sources_.pdf_writer_available;
+    if (!probe || probe()) {
+        return true;
+    }
+    error_(TITLE_MISSING, format == Format::Word ? WORD_WRITER_MISSING : PDF_WRITER_MISSING);
+    return false;
+}
+
 QString ExportMenu::default_choose_file(const SaveDialogRequest& request) const {
     QFileDialog dialog(window_);
     dialog.setWindowTitle(QString());
@@ -114,6 +126,9 @@ void ExportMenu::write_to_chosen_file(Format format, const QString& initial_name
 }
 
 void ExportMenu::export_conversation(Format format, bool include_suggestion) {
+    if (!writer_available(format)) {
+        return;
+    }
     if (sources_.messages().size() < 2) {
         warn_(TITLE_NOTICE, NOTHING_TO_EXPORT);
         return;
@@ -134,6 +149,9 @@ void ExportMenu::export_conversation(Format format, bool include_suggestion) {
 }
 
 void ExportMenu::export_supervisor(Format format) {
+    if (!writer_available(format)) {
+        return;
+    }
     const auto entries = get_supervisor_entries(sources_.supervisor_text());
     if (entries.empty()) {
         warn_(TITLE_NOTICE, NO_SUPERVISOR_RECORD);

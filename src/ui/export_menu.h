@@ -25,6 +25,9 @@ struct ExportSources {
     std::function<QString()> therapy;           // the therapy approach in use
     std::function<QString()> supervisor_text;   // the supervisor pane's plain text
     std::function<void(const QString& text, int duration_ms)> flash_hint;
+    // Whether each document writer is there (the start-up probe); unset means available.
+    std::function<bool()> word_writer_available;
+    std::function<bool()> pdf_writer_available;
 };
 
 struct SaveDialogRequest {
@@ -64,6 +67,8 @@ public:
 private:
     enum class Format { Word, Pdf };
     static SaveDialogRequest request_for(Format format, const QString& initial_name);
+    // Shows the "缺少依赖" box and returns false when the format's writer is missing.
+    bool writer_available(Format format);
     QString default_choose_file(const SaveDialogRequest& request) const;
     // Runs the dialog and the writer; flashes the hint or shows the failure box.
     void write_to_chosen_file(Format format, const QString& initial_name,

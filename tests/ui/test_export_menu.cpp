@@ -55,6 +55,8 @@ protected:
         sources.therapy = [] { return QStringLiteral("认知行为"); };
         sources.supervisor_text = [this] { return pane; };
         sources.flash_hint = [this](const QString& text, int ms) { hints.push_back({text, ms}); };
+        sources.word_writer_available = [this] { return word_available; };
+        sources.pdf_writer_available = [this] { return pdf_available; };
         menu = new ExportMenu(sources, &window);
         menu->set_save_file_chooser([this](const SaveDialogRequest& request) {
             requests.push_back(request);
@@ -82,6 +84,8 @@ protected:
     QString role = Role::CLIENT;
     QString pane;
     QString next_path;
+    bool word_available = true;
+    bool pdf_available = true;
     std::vector<SaveDialogRequest> requests;
     std::vector<std::pair<QString, int>> hints;
     std::vector<Box> warnings;
@@ -183,6 +187,36 @@ TEST_F(ExportMenuTest, NothingToExportWarnsWithoutADialog) {
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(hints.empty());
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ExportMenuTest, AMissingWriterIsNamedAndNothingElseHappens) {
+    struct Case {
+        bool word;
+        bool pdf;
+        int action;
+        const char* component;
+    };
+    const std::vector<Case> cases = {
+        {false, true, 0, "Word"}, {false, true, 5, "Word"}, {true, false, 3, "PDF"}, {true, false, 6, "PDF"}};
+    for (const auto& c : cases) {
+        word_available = c.word;
+        pdf_available = c.pdf;
+        errors.clear();
+        action(c.action)->trigger();
+        ASSERT_EQ(errors.size(), 1u) << c.action;
+        EXPECT_EQ(errors[0].title, QStringLiteral("缺少依赖"));
+        EXPECT_TRUE(errors[0].text.contains(QString::fromLatin1(c.component))) << errors[0].text.toStdString();
+    }
+    // The other format still exports.
+    word_available = true;
+    pdf_available = false;
+    next_path = dir.filePath(QStringLiteral("ok.docx"));
+    errors.clear();
+    action(0)->trigger();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(hints.size(), 1u);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(ExportMenuTest, CancellingTheDialogWritesAndShowsNothing) {
