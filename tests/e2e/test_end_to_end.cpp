@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -119,8 +120,13 @@ TEST(EndToEnd, TypedMessageReachesTheServerAndTheReplyIsShownAndLogged) {
 }
 
 TEST(EndToEnd, BuiltProgramStartsInATemporaryHomeAndRunsUntilStopped) {
-    const QString binary = qEnvironmentVariable("TESSOMIR_BINARY");
-    ASSERT_FALSE(binary.isEmpty()) << "ctest sets TESSOMIR_BINARY";
+    // ctest names the binary in TESSOMIR_BINARY; in the build tree it also lies at
+    // <build>/src/app/tessomir beside <build>/tests/test_e2e.
+    QString binary = qEnvironmentVariable("TESSOMIR_BINARY");
+    if (binary.isEmpty()) {
+        binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/tessomir");
+    }
+    ASSERT_TRUE(QFileInfo(binary).isExecutable()) << binary.toStdString();
     TempHome home;
     FakeChatServer server;
     const QString data_home = home.home() + QStringLiteral("/.local/share");
