@@ -32,12 +32,18 @@ void DailyLog::append(const QString& role, const QString& content, const QString
     record["user_role"] = to_std(user_role);
     const std::string line = dump_line(record) + '\n';
 
+    // Unbuffered, so a short write is seen here rather than lost in close().
     QFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        file.write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()) ||
-        !file.flush()) {
-        qCCritical(lcHistory).noquote()
-            << QStringLiteral("保存历史记录失败: %1").arg(file.errorString());
+    const auto size = static_cast<qint64>(line.size());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        qCCritical(lcHistory).noquote() << QStringLiteral("保存历史记录失败: %1").arg(file.errorString());
+        return;
+    }
+    const qint64 written = file.write(line.data(), size);
+    if (written != size) {
+        const QString reason = written < 0 ? file.errorString()
+                                           : QStringLiteral("写入不完整（%1/%2 字节）").arg(written).arg(size);
+        qCCritical(lcHistory).noquote() << QStringLiteral("保存历史记录失败: %1").arg(reason);
     }
 }
 

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
@@ -300,22 +303,26 @@ TEST(ClientRepository, FailedSaveLeavesThePreviousFileIntact) {
     TempHome home;
     const QString path = home.write(QStringLiteral("clients.json"), kFixture);
     ClientRepository store(path);
-    // A read-only directory makes the replacement fail.
-    QFile::setPermissions(home.data_dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // A file-size limit below the new content makes the write fail half-way, even for root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     LogCapture log;
-    const bool threw = [&] {
-        try {
-            store.delete_at(0);
-        } catch (const Error&) {
-            return true;
-        }
-        return false;
-    }();
-    QFile::setPermissions(home.data_dir(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!threw) {
-        GTEST_SKIP() << "running with rights that ignore directory permissions";
+    bool threw = false;
+    try {
+        store.delete_at(0);
+    } catch (const Error&) {
+        threw = true;
     }
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(threw);
+    const QStringList errors = log.lines(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("保存来访者数据失败: ")));
     EXPECT_EQ(store.count(), 1);
     EXPECT_EQ(home.read(QStringLiteral("clients.json")), QByteArray(kFixture));
 }

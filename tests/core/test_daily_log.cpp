@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
@@ -64,6 +67,26 @@ TEST(DailyLog, FailureIsLoggedAndIgnored) {
     LogCapture capture;
     log.append(QStringLiteral("user"), QStringLiteral("你好"), QString(), QStringLiteral("认知行为"),
                QStringLiteral("来访者"));
+    const QStringList errors = capture.lines(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("保存历史记录失败: ")));
+}
+
+TEST(DailyLog, ShortWriteIsReportedNotSwallowed) {
+    TempHome home;
+    DailyLog log(home.home(), QDate(2026, 3, 1));
+    // A file-size limit lets only part of the line reach the disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    LogCapture capture;
+    log.append(QStringLiteral("user"), QStringLiteral("你好"), QString(), QStringLiteral("认知行为"),
+               QStringLiteral("来访者"));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, SIG_DFL);
     const QStringList errors = capture.lines(QtCriticalMsg);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("保存历史记录失败: ")));
