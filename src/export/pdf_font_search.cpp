@@ -63,6 +63,7 @@ PdfFont find_pdf_font(const QStringList& candidates) {
         }
         const QString family = load_family(path);
         if (!family.isEmpty()) {
+            QFont::removeSubstitutions(PDF_FONT_ALIAS);
             QFont::insertSubstitution(PDF_FONT_ALIAS, family);
             return {family, path};
         }

@@ -50,6 +50,7 @@ TEST(PdfFontSearch, TakesTheFirstFileThatLoads) {
 }
 
 TEST(PdfFontSearch, RegistersTheKaiFaceUnderItsAlias) {
+    find_pdf_font({NOTO});   // an earlier export in another face must not keep the alias
     const auto first = find_pdf_font({UKAI});
     EXPECT_TRUE(first.family.contains(QStringLiteral("UKai"))) << first.family.toStdString();
     // The simplified-Chinese member of the collection is preferred.
