@@ -80,7 +80,8 @@ public:
     bool is_recording = false;
     std::shared_ptr<std::atomic<bool>> recording_stop_event =
         std::make_shared<std::atomic<bool>>(false);
-    DailyLog history;                                     // history.path() is the log file
+    DailyLog history;                                     // the daily conversation log
+    const QString& history_file() const { return history.path(); }
     QStringList supervisor_chat_history;
     QHash<QString, QString> quote_map;                    // quote token -> full passage
     Availability availability;

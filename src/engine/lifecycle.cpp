@@ -238,9 +238,15 @@ bool CounselingApp::save_current_session() {
         return false;
     }
     refresh_client_list();
-    view_.flash_hint(ai_service ? QStringLiteral("✓ 第 %1 轮对话已保存，摘要已生成").arg(n)
-                                : QStringLiteral("✓ 第 %1 轮对话已保存（未配置 AI，跳过摘要）").arg(n),
-                     4000);
+    QString hint;
+    if (!ai_service) {
+        hint = QStringLiteral("✓ 第 %1 轮对话已保存（未配置 AI，跳过摘要）").arg(n);
+    } else if (summary == texts::SUMMARY_FAILED) {
+        hint = texts::SAVED_SUMMARY_FAILED.arg(n);
+    } else {
+        hint = QStringLiteral("✓ 第 %1 轮对话已保存，摘要已生成").arg(n);
+    }
+    view_.flash_hint(hint, 4000);
     return true;
 }
 

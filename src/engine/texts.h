@@ -29,6 +29,8 @@ inline const QString PROGRESS_TITLE = QStringLiteral("保存咨询记录");
 inline const QString PROGRESS_SUMMARY = QStringLiteral("正在生成 AI 摘要...");
 inline const QString PROGRESS_DONE = QStringLiteral("✓ 保存完成！");
 inline const QString SUMMARY_FAILED = QStringLiteral("摘要生成失败。");
+// A round stored with the fallback summary: the hint must not claim a summary was made.
+inline const QString SAVED_SUMMARY_FAILED = QStringLiteral("✓ 第 %1 轮对话已保存（摘要生成失败）");
 // The current client's profile has left the store (deleted in the client manager): the round
 // reaches no file, so it stays unsaved and the trainee is told why.
 inline const QString CLIENT_GONE = QStringLiteral("未保存：来访者「%1」已不在来访者列表中，请重新选择来访者后再保存");

@@ -152,6 +152,23 @@ TEST(SaveCounsellorMode, HintsWithAndWithoutAChatClientAndTheNextPromptRemembers
     }
 }
 
+TEST(SaveCounsellorMode, AFailedSummaryIsNotAnnouncedAsMade) {
+    EngineHarness h;
+    h.add_profile(profile_named(QStringLiteral("林晓")));
+    h.start(true);
+    for (int i = 0; i < 3; ++i) h.server.reply_status(500, "down");
+    h.app->set_role(kCounsellor);
+    exchange(*h.app);
+    LogCapture log;
+    h.view.answer({true});
+    h.app->end_session();
+    const auto rounds = stored_rounds(h);
+    ASSERT_EQ(rounds.size(), 1u);
+    EXPECT_EQ(rounds[0].summary, QStringLiteral("摘要生成失败。"));
+    EXPECT_EQ(rounds[0].state_after, (Json{{"belief_intensity", 8}, {"defense_level", 7}, {"insight_gained", false}}));
+    EXPECT_EQ(h.view.hint, QStringLiteral("✓ 第 1 轮对话已保存（摘要生成失败）"));
+}
+
 TEST(SaveCounsellorMode, AFailedWriteKeepsTheRoundOutOfMemoryAndTheRecordsForARetry) {
     EngineHarness h;
     h.add_profile(profile_named(QStringLiteral("林晓")));
