@@ -46,6 +46,7 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
       pool_(pool),
       context_(std::move(context)),
       self_(std::make_shared<CounselingApp*>(this)) {
+    if (!context_.http) context_.http = make_curl_http_client();
     init_services();
     client_repo = std::make_unique<ClientRepository>(data_path(context_, CLIENTS_FILE));
     clients = client_repo->get_all();
