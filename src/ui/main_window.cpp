@@ -6,7 +6,16 @@
 #include "engine/counseling_app.h"
 #include "engine/push_to_talk.h"
 #include "engine/scheduler.h"
+#include "core/custom_therapies.h"
+#include "core/paths.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/api_settings_dialog.h"
+#include "ui/dialogs/client_manager_dialog.h"
 #include "ui/dialogs/message_boxes.h"
+#include "ui/dialogs/save_progress_dialog.h"
+#include "ui/dialogs/session_history_dialog.h"
+#include "ui/dialogs/therapy_dialogs.h"
+#include "ui/export_menu.h"
 #include "ui/font_presets.h"
 #include "ui/input_box.h"
 #include "ui/sash_memory.h"
@@ -24,6 +33,8 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -355,6 +366,11 @@ void MainWindow::connect_controls() {
         update_button_styles();
     });
     connect(t->settings_btn, &QPushButton::clicked, this, &MainWindow::show_settings_menu);
+    connect(t->export_btn, &QPushButton::clicked, this, &MainWindow::show_export_menu);
+    connect(t->manage_clients_btn, &QPushButton::clicked, this, &MainWindow::show_client_manager);
+    connect(t->client_history_btn, &QPushButton::clicked, this, &MainWindow::show_client_history);
+    connect(t->add_therapy_btn, &QPushButton::clicked, this, &MainWindow::add_custom_therapy);
+    connect(t->del_therapy_btn, &QPushButton::clicked, this, &MainWindow::delete_custom_therapy);
 
     input_entry_->set_on_send([this] { app_->send_message(); });
     connect(send_btn_, &QPushButton::clicked, this, [this] { app_->send_message(); });
@@ -457,14 +473,104 @@ void MainWindow::toggle_suggestion_display(bool shown) {
 }
 
 void MainWindow::show_settings_menu() {
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("settings_menu"));
-    menu.setFont(theme_font(Theme::FONT_SIZE_NORMAL));
-    QAction* api = menu.addAction(kMenuApi);
-    menu.addAction(kMenuAbout);
-    connect(api, &QAction::triggered, this, &MainWindow::show_api_dialog);
+    if (!settings_menu_) {
+        settings_menu_ = new QMenu(this);
+        settings_menu_->setObjectName(QStringLiteral("settings_menu"));
+        settings_menu_->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
+        connect(settings_menu_->addAction(kMenuApi), &QAction::triggered, this,
+                &MainWindow::show_api_dialog);
+        connect(settings_menu_->addAction(kMenuAbout), &QAction::triggered, this,
+                &MainWindow::show_about);
+    }
+    // Top-left corner at the button's bottom-left corner.
     QPushButton* b = toolbar_->settings_btn;
-    menu.exec(b->mapToGlobal(QPoint(0, b->height())));
+    settings_menu_->popup(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+void MainWindow::show_export_menu() {
+    if (!export_menu_) {
+        ExportSources sources;
+        sources.messages = [this]() -> const std::vector<ConversationMessage>& { return app_->messages; };
+        sources.role = [this] { return app_->role; };
+        sources.therapy = [this] { return app_->therapy_approach; };
+        sources.supervisor_text = [this] { return supervisor_suggestion_->plain_text(); };
+        sources.flash_hint = [this](const QString& text, int ms) { flash_hint(text, ms); };
+        sources.word_writer_available = [this] { return app_->availability.docx_writer; };
+        sources.pdf_writer_available = [this] { return app_->availability.pdf_writer; };
+        export_menu_ = new ExportMenu(std::move(sources), this);
+    }
+    export_menu_->popup(toolbar_->export_btn);
+}
+
+bool MainWindow::show_modal(QDialog* dialog) {
+    if (open_dialog_) {
+        delete dialog;
+        open_dialog_->raise();
+        open_dialog_->activateWindow();
+        return false;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    open_dialog_ = dialog;
+    dialog->show();
+    return true;
+}
+
+void MainWindow::show_about() { show_modal(new AboutDialog(this)); }
+
+void MainWindow::show_client_manager() {
+    ClientManagerHooks hooks;
+    hooks.refresh = [this] { app_->refresh_client_list(); };
+    hooks.select_client = [this](std::shared_ptr<ClientProfile> profile) {
+        app_->select_client(profile);
+    };
+    hooks.load_session = [this](std::shared_ptr<Session> round, std::shared_ptr<ClientProfile> profile) {
+        app_->load_session(round.get(), profile);
+    };
+    show_modal(new ClientManagerDialog(this, *app_->client_repo, app_->config, std::move(hooks), *boxes_));
+}
+
+void MainWindow::show_client_history() {
+    if (open_dialog_) {
+        open_dialog_->raise();
+        return;
+    }
+    open_dialog_ = open_client_mode_history(
+        this, *app_->client_mode_store,
+        [this](std::shared_ptr<Session> round) { app_->load_session(round.get(), nullptr); },
+        *boxes_);
+}
+
+QString MainWindow::custom_therapies_file() const {
+    // The custom therapy list lies in the data directory beside the settings file.
+    return data_file(QFileInfo(app_->config.path()).absolutePath(), CUSTOM_THERAPIES_FILE);
+}
+
+void MainWindow::add_custom_therapy() {
+    TherapyListHooks hooks;
+    hooks.show_list = [this](const QStringList& all, const QString& shown) {
+        app_->all_therapies = all;
+        toolbar_->set_therapies(all, shown);
+    };
+    hooks.set_therapy = [this](const QString& therapy) {
+        app_->set_therapy(therapy);
+        sync_therapy_menu();
+    };
+    ui::add_custom_therapy(this, app_->custom_therapies, custom_therapies_file(), hooks, *boxes_);
+}
+
+void MainWindow::delete_custom_therapy() {
+    TherapyListHooks hooks;
+    hooks.show_list = [this](const QStringList& all, const QString& shown) {
+        app_->all_therapies = all;
+        toolbar_->set_therapies(all, shown);
+    };
+    hooks.set_therapy = [this](const QString& therapy) {
+        app_->set_therapy(therapy);
+        sync_therapy_menu();
+    };
+    ui::delete_custom_therapy(this, toolbar_->therapy_menu->currentText(), app_->custom_therapies,
+                              custom_therapies_file(), hooks, *boxes_);
 }
 
 bool MainWindow::focus_in_input_boxes() const {
@@ -513,7 +619,40 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- View
 
-void MainWindow::show_api_dialog() {}
+void MainWindow::show_api_dialog() {
+    if (!app_) {
+        return;
+    }
+    show_modal(new ApiSettingsDialog(this, app_->config, [this] { app_->init_services(); }, *boxes_));
+}
+
+void MainWindow::open_save_progress(const QString& title) {
+    if (save_progress_) {
+        save_progress_->close();
+    }
+    auto* dialog = new SaveProgressDialog(this, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    save_progress_ = dialog;
+    dialog->open_now();
+}
+
+void MainWindow::set_save_progress_text(const QString& text) {
+    if (save_progress_) {
+        save_progress_->set_label(text);
+    }
+}
+
+void MainWindow::stop_save_progress() {
+    if (save_progress_) {
+        save_progress_->stop();
+    }
+}
+
+void MainWindow::close_save_progress() {
+    if (save_progress_) {
+        save_progress_->close();
+    }
+}
 
 void MainWindow::insert_message_to_display(const QString& role, const QString& content,
                                            const Json& analysis) {

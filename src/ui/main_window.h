@@ -5,6 +5,9 @@
 // the pane that owns it. Its own timers run on the Scheduler.
 #include "engine/view.h"
 
+#include "ui/dialogs/save_progress_dialog.h"
+
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -13,6 +16,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace tessomir {
@@ -23,6 +27,7 @@ namespace tessomir::ui {
 
 class InputBox;
 class InputBoxBinding;
+class ExportMenu;
 class MessageBoxes;
 class PanedWindow;
 class SashMemory;
@@ -83,6 +88,10 @@ public:
     void hide_quote_delete_button() override;
     void show_talk_button(bool recording) override;
     void focus_transcript() override;
+    void open_save_progress(const QString& title) override;
+    void set_save_progress_text(const QString& text) override;
+    void stop_save_progress() override;
+    void close_save_progress() override;
 
     // ---- the window's own operations ----
     void update_button_styles();
@@ -91,6 +100,12 @@ public:
     void on_font_change(const QString& preset);
     void toggle_suggestion_display(bool shown);
     void show_settings_menu();
+    void show_about();
+    void show_client_manager();
+    void show_client_history();
+    void add_custom_therapy();
+    void delete_custom_therapy();
+    void show_export_menu();
 
     // ---- widgets (tests and the engine-facing code read them) ----
     Toolbar* toolbar() const { return toolbar_; }
@@ -112,6 +127,12 @@ public:
     SashMemory* sash_memory() const { return sash_memory_; }
     const std::vector<ToolTip*>& tooltips() const { return tooltips_; }
     CounselingApp* app() const { return app_; }
+    QMenu* settings_menu() const { return settings_menu_; }
+    ExportMenu* export_menu() const { return export_menu_; }
+    // The dialog opened last from the window while it is still open (API, about, clients,
+    // history), else nullptr.
+    QDialog* open_dialog() const { return open_dialog_.data(); }
+    SaveProgressDialog* save_progress() const { return save_progress_.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,6 +145,10 @@ private:
     void add_tooltips();
     void sync_therapy_menu();
     bool focus_in_input_boxes() const;
+    // Shows a dialog modal to the whole program without a nested event loop; it deletes
+    // itself when closed. Returns false when another one is still open.
+    bool show_modal(QDialog* dialog);
+    QString custom_therapies_file() const;
     void connect_icon_events();
 
     Scheduler& scheduler_;
@@ -143,6 +168,10 @@ private:
     InputBox* input_entry_ = nullptr;
     QuestionBox* supervisor_entry_ = nullptr;
     QString hover_tag_;
+    QMenu* settings_menu_ = nullptr;
+    ExportMenu* export_menu_ = nullptr;
+    QPointer<QDialog> open_dialog_;
+    QPointer<SaveProgressDialog> save_progress_;
     QPushButton* voice_btn_ = nullptr;
     QPushButton* send_btn_ = nullptr;
     QPushButton* quote_btn_ = nullptr;

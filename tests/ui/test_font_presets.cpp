@@ -10,7 +10,7 @@
 
 using namespace tessomir;
 using namespace tessomir::ui;
-using tessomir::test::WindowHarness;
+using tessomir::window_test::WindowHarness;
 
 TEST(FontPresets, SizeTable) {
     struct Case {

@@ -18,7 +18,7 @@
 
 using namespace tessomir;
 using namespace tessomir::ui;
-using tessomir::test::WindowHarness;
+using tessomir::window_test::WindowHarness;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 // A real main window with the real engine on a virtual clock, in a temporary home. Modal
-// boxes are answered from a script and recorded.
+// boxes are answered from a script and recorded. (Its own namespace: the dialog tests have
+// helpers of the same names.)
 #include "engine/counseling_app.h"
 #include "support/inline_worker_pool.h"
 #include "support/manual_scheduler.h"
@@ -16,7 +17,11 @@
 #include <memory>
 #include <vector>
 
-namespace tessomir::test {
+namespace tessomir::window_test {
+
+using test::InlineWorkerPool;
+using test::ManualScheduler;
+using test::TempHome;
 
 struct BoxCall {
     QString kind;
@@ -85,4 +90,4 @@ public:
     std::unique_ptr<CounselingApp> app;
 };
 
-}  // namespace tessomir::test
+}  // namespace tessomir::window_test

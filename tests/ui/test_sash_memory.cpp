@@ -8,7 +8,7 @@
 
 using namespace tessomir;
 using namespace tessomir::ui;
-using tessomir::test::WindowHarness;
+using tessomir::window_test::WindowHarness;
 
 TEST(SashRestoreStep, ClampsOnlyFromAbove) {
     struct Case {
