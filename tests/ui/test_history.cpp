@@ -186,6 +186,21 @@ TEST_F(ClientHistory, TranscriptColoursEachSpeakerLineByItsSpeaker) {
     EXPECT_TRUE(view->toPlainText().isEmpty());
 }
 
+TEST_F(ClientHistory, AFailedStoreWriteLeavesTheWindowOpenWithoutRefreshing) {
+    home.write(QStringLiteral("blocker"), "x");
+    ClientRepository broken(home.file(QStringLiteral("blocker/clients.json")));
+    auto profile = std::make_shared<ClientProfile>(test::profile_named(QStringLiteral("甲"), 2));
+    bool after_delete = false;
+    ClientHistoryDialog h(nullptr, broken, profile, [&] { after_delete = true; }, {}, boxes);
+    h.show();
+    select_row(h.widgets().list, 0);
+    boxes.answers = {true};
+    h.delete_selected();
+    EXPECT_TRUE(h.isVisible());
+    EXPECT_FALSE(after_delete);
+    EXPECT_EQ(profile->sessions.size(), 1u);   // gone from memory only
+}
+
 // ---- SessionHistoryDialog ----------------------------------------------------------------
 
 class SessionHistory : public ::testing::Test {

@@ -170,6 +170,20 @@ TEST_F(Editor, CancelStoresNothing) {
     EXPECT_TRUE(events.isEmpty());
 }
 
+TEST_F(Editor, AFailedStoreWriteKeepsTheEditorOpenAndSkipsTheRefresh) {
+    home.write(QStringLiteral("blocker"), "x");   // the store's directory is a regular file
+    ClientRepository broken(home.file(QStringLiteral("blocker/clients.json")));
+    bool after_save = false;
+    ProfileEditorDialog e(nullptr, broken, nullptr, -1, [&] { after_save = true; });
+    e.show();
+    type(&e, 0, QStringLiteral("王五"));
+    QTest::mouseClick(e.save_button(), Qt::LeftButton);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_FALSE(after_save);
+    ASSERT_EQ(broken.count(), 1);   // the addition stays in the in-memory store
+    EXPECT_EQ(broken.at(0)->name, QStringLiteral("王五"));
+}
+
 // ---- material upload -------------------------------------------------------------------
 
 const QString kFixture = QStringLiteral(QT_TESTCASE_SOURCEDIR "/fixtures/material.docx");
