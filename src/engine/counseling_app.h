@@ -77,9 +77,7 @@ public:
     std::vector<ConversationMessage> messages;
     std::vector<Json> current_session_messages;           // round records of the round in progress
     bool is_processing = false;
-    bool is_recording = false;
-    std::shared_ptr<std::atomic<bool>> recording_stop_event =
-        std::make_shared<std::atomic<bool>>(false);
+    bool is_recording = false;                            // mirrors push_to_talk, which owns the stop signal
     DailyLog history;                                     // the daily conversation log
     const QString& history_file() const { return history.path(); }
     QStringList supervisor_chat_history;
