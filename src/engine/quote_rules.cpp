@@ -2,6 +2,8 @@
 
 #include "core/text.h"
 
+#include <algorithm>
+
 namespace tessomir {
 
 namespace {
@@ -65,6 +67,10 @@ QuoteRange quote_deletion_span(const QString& text, QuoteRange quote) {
     if (starts_line && after.startsWith(QStringLiteral("\n\n"))) return {start, end + 2};
     if (after.startsWith(QLatin1Char('\n'))) return {start, end + 1};
     return quote;
+}
+
+QPoint quote_delete_button_position(int x, int y, int w, int area_width) {
+    return {std::min(x + w - 2, std::max(area_width - 16, 0)), std::max(y - 2, 0)};
 }
 
 QString expand_quotes(QString text, const std::vector<QuoteRange>& quotes,

@@ -2,6 +2,7 @@
 // The rules of quote tokens in the supervisor question box, as pure functions. Positions are
 // the box's character positions (QString indices); a quote is the half-open range [start, end).
 #include <QHash>
+#include <QPoint>
 #include <QString>
 
 #include <optional>
@@ -46,6 +47,11 @@ QuoteKeyDecision quote_key_guard(const QuoteKeyInput& input);
 // The span to remove when the quote [start, end) of `text` is deleted: the token, and the two
 // line feeds after it when it starts a line and two follow, else one following line feed.
 QuoteRange quote_deletion_span(const QString& text, QuoteRange quote);
+
+// Top-left corner of the "×" button for a quote whose last character has the bounding box
+// (x, y, w, ·) in text-area coordinates: over the token's end, slightly raised, never past
+// the right edge of an area `area_width` wide.
+QPoint quote_delete_button_position(int x, int y, int w, int area_width);
 
 // Replaces each quote by its passage from `quote_map` (taking the entry out), handling them
 // from the last to the first so earlier positions stay valid; a token without an entry stays.

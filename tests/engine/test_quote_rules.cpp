@@ -81,6 +81,20 @@ TEST(QuoteDeletionSpan, TidiesTheLineFeedsAfterTheToken) {
     }
 }
 
+TEST(QuoteDeleteButton, SitsOverTheTokensEndInsideTheArea) {
+    const struct {
+        int x, y, w, width;
+        QPoint at;
+    } cases[] = {
+        {100, 40, 14, 400, {112, 38}},
+        {390, 1, 14, 400, {384, 0}},   // clamped to the right edge and the top
+        {5, 10, 14, 10, {0, 8}},       // an area narrower than the button
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quote_delete_button_position(c.x, c.y, c.w, c.width), c.at) << c.x << "," << c.width;
+    }
+}
+
 TEST(ExpandQuotes, LastToFirstAndTheSharedTokenGoesToTheLastOne) {
     QHash<QString, QString> map;
     const QString passage = QStringLiteral("我总觉得自己做什么都不够好，别人都比我强");
