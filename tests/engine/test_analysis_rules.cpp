@@ -64,5 +64,15 @@ TEST(AnalysisContext, SpeakersFollowTheTraineeRoleAndSystemLinesAreSkipped) {
               (QStringList{QStringLiteral("来访者: 我最近睡不好")}));
 }
 
+TEST(AnalysisContext, EveryEarlierLineIsBuiltTheRequestCutsItself) {
+    std::vector<ConversationMessage> messages = {msg("system", "p", ""), msg("system_display", "w", "")};
+    for (int i = 0; i < 12; ++i) messages.push_back(msg(i % 2 ? "assistant" : "user", "line"));
+    messages.push_back(msg("user", "now"));
+    const QStringList lines = analysis_context_lines(messages, 14, QStringLiteral("咨询师"));
+    EXPECT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines.first(), QStringLiteral("咨询师: line"));
+    EXPECT_EQ(lines.last(), QStringLiteral("来访者: line"));
+}
+
 }  // namespace
 }  // namespace tessomir
