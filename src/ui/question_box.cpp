@@ -138,6 +138,10 @@ QLabel* QuestionBox::quote_delete_btn() {
                                     .arg(Theme::COLOR_ERROR));
         del_btn_->setFixedWidth(del_btn_->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 2);
         del_btn_->setCursor(Qt::PointingHandCursor);
+        // Pointer moves over the button are its own: passed on to the text area they would
+        // look like leaving the token and start the hide timer.
+        del_btn_->setMouseTracking(true);
+        del_btn_->setAttribute(Qt::WA_NoMousePropagation);
         del_btn_->installEventFilter(this);
         del_btn_->hide();
     }
@@ -192,7 +196,7 @@ void QuestionBox::cancel_hide() {
 
 void QuestionBox::maybe_hide() {
     hide_id_.reset();
-    if (del_btn_ && QApplication::widgetAt(QCursor::pos()) != del_btn_) {
+    if (del_btn_ && !pointer_on_button_) {
         hide_quote_delete_button();
     }
 }
@@ -201,14 +205,21 @@ void QuestionBox::hide_quote_delete_button() {
     if (del_btn_) {
         del_btn_->hide();
     }
+    pointer_on_button_ = false;
     del_target_.reset();
 }
 
 bool QuestionBox::eventFilter(QObject* watched, QEvent* event) {
     if (del_btn_ && watched == del_btn_) {
         switch (event->type()) {
-        case QEvent::Enter: cancel_hide(); break;
-        case QEvent::Leave: schedule_hide(); break;
+        case QEvent::Enter:
+            pointer_on_button_ = true;
+            cancel_hide();
+            break;
+        case QEvent::Leave:
+            pointer_on_button_ = false;
+            schedule_hide();
+            break;
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && del_target_) {
                 delete_quote_at(*del_target_);

@@ -69,6 +69,7 @@ private:
     QLabel* del_btn_ = nullptr;
     std::optional<std::pair<int, int>> del_target_;
     std::optional<int> hide_id_;
+    bool pointer_on_button_ = false;  // between the button's Enter and Leave
 };
 
 }  // namespace tessomir::ui

@@ -32,6 +32,7 @@ struct BoxCall {
 class ScriptedBoxes : public ui::MessageBoxes {
 public:
     std::deque<bool> answers;  // yes/no answers in order; No when empty
+    std::deque<std::optional<QString>> texts;  // text-input answers; cancelled when empty
     std::vector<BoxCall> calls;
 
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
@@ -45,8 +46,17 @@ public:
     void warning(QWidget*, const QString& t, const QString& x) override { calls.push_back({"warning", t, x}); }
     void error(QWidget*, const QString& t, const QString& x) override { calls.push_back({"error", t, x}); }
     QString open_file(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QString> get_text(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
+    std::optional<QString> get_text(QWidget*, const QString& title, const QString& prompt) override {
+        calls.push_back({QStringLiteral("get_text"), title, prompt});
+        if (texts.empty()) return std::nullopt;
+        auto t = texts.front();
+        texts.pop_front();
+        return t;
+    }
+    bool has(const QString& kind, const QString& title, const QString& text) const {
+        for (const BoxCall& c : calls)
+            if (c.kind == kind && c.title == title && c.text == text) return true;
+        return false;
     }
 };
 

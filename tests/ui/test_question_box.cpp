@@ -4,11 +4,13 @@
 #include "engine/quote_rules.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
+#include "ui/sash_memory.h"
 #include "ui/status_bar.h"
 #include "ui/toolbar.h"
 #include "ui/transcript_view.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,11 @@ struct QuoteHarness : WindowHarness {
     QuestionBox* box;
     QuoteHarness() {
         show();
+        // The test screen is smaller than the window: bring the question box into it, so the
+        // pointer can really be over the token and the button.
+        window->move(0, 0);
+        window->paned()->place_first_sash(300);
+        QApplication::processEvents();
         box = window->supervisor_entry();
     }
 
@@ -56,6 +63,13 @@ struct QuoteHarness : WindowHarness {
     }
     QPoint centre_of(int position) const { return box->char_rect(position).center(); }
 };
+
+// A pointer move over the text area as the toolkit delivers it.
+void pointer_moves(QWidget* area, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(area->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+}
 
 }  // namespace
 
@@ -136,23 +150,22 @@ TEST(QuestionBox, DeleteButtonFollowsThePointerAndDeletesTheToken) {
     const auto quote = h.only_quote();
     QWidget* area = h.box->viewport();
 
-    QTest::mouseMove(area, h.centre_of(quote.first + 2));
+    pointer_moves(area, h.centre_of(quote.first + 2));
     QLabel* del = h.box->quote_delete_button();
     ASSERT_NE(del, nullptr);
     EXPECT_TRUE(del->isVisible());
     EXPECT_EQ(del->text(), QStringLiteral("×"));
 
-    // From the token onto the button: it stays.
+    // From the token onto the button: it stays. (The pointer crossing is given as the events
+    // the toolkit sends; the offscreen test screen does not track a real pointer.)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(area, &leave);
-    QTest::mouseMove(del, del->rect().center());
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(del, &enter);
     h.scheduler.advance(1000);
     EXPECT_TRUE(del->isVisible());
 
     // Leaving both hides it 250 ms later.
-    QTest::mouseMove(h.window->toolbar(), QPoint(5, 5));
     QApplication::sendEvent(del, &leave);
     h.scheduler.advance(249);
     EXPECT_TRUE(del->isVisible());
@@ -160,7 +173,7 @@ TEST(QuestionBox, DeleteButtonFollowsThePointerAndDeletesTheToken) {
     EXPECT_FALSE(del->isVisible());
 
     // Back over the token, a click on "×" removes the token and the two line feeds after it.
-    QTest::mouseMove(area, h.centre_of(quote.first + 2));
+    pointer_moves(area, h.centre_of(quote.first + 4));
     ASSERT_TRUE(del->isVisible());
     QTest::mouseClick(del, Qt::LeftButton);
     EXPECT_EQ(h.box->plain_text(), QString());

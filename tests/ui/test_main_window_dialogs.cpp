@@ -1,0 +1,108 @@
+// What the window opens: the API settings dialog 100 ms after a start without a chat key, the
+// settings menu under its button, and the custom therapy list editing from the toolbar.
+#include "test_main_window_fixture.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/api_settings_dialog.h"
+#include "ui/toolbar.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QScreen>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace tessomir;
+using namespace tessomir::ui;
+using tessomir::window_test::WindowHarness;
+
+namespace {
+
+const QByteArray kWithKey = R"({"deepseek_key": "sk-1", "baidu_app_id": "", "baidu_api_key": "", )"
+                            R"("baidu_secret_key": "", "font_preset": "中", "pane_sashes": {}})";
+
+QStringList menu_values(QComboBox* combo) {
+    QStringList values;
+    for (int i = 0; i < combo->count(); ++i) values << combo->itemText(i);
+    return values;
+}
+
+}  // namespace
+
+TEST(WindowDialogs, ApiDialogOpens100msAfterStartWithoutAKey) {
+    WindowHarness h;
+    h.show();
+    h.scheduler.advance(99);
+    EXPECT_EQ(h.window->open_dialog(), nullptr);
+    h.scheduler.advance(1);
+    auto* dialog = qobject_cast<ApiSettingsDialog*>(h.window->open_dialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    dialog->close();
+    QApplication::processEvents();
+    EXPECT_EQ(h.window->open_dialog(), nullptr);
+}
+
+TEST(WindowDialogs, NoApiDialogWhenAKeyIsSet) {
+    WindowHarness h(kWithKey);
+    h.show();
+    h.scheduler.advance(1000);
+    EXPECT_EQ(h.window->open_dialog(), nullptr);
+}
+
+TEST(WindowDialogs, SettingsMenuPopsUpUnderItsButton) {
+    WindowHarness h(kWithKey);
+    h.show();
+    QPushButton* button = h.window->toolbar()->settings_btn;
+    button->click();
+    QMenu* menu = h.window->settings_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    // Top-left at the button's bottom-left corner, moved left only as far as the (small) test
+    // screen requires.
+    const QPoint wanted = button->mapToGlobal(QPoint(0, button->height()));
+    const QRect screen = menu->screen()->availableGeometry();
+    EXPECT_EQ(menu->pos().y(), wanted.y());
+    EXPECT_EQ(menu->pos().x(), std::min(wanted.x(), screen.right() + 1 - menu->width()));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("API 设置"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("关于"));
+    menu->actions()[1]->trigger();
+    menu->hide();
+    EXPECT_NE(qobject_cast<AboutDialog*>(h.window->open_dialog()), nullptr);
+}
+
+TEST(WindowDialogs, AddingTherapiesFromTheToolbar) {
+    WindowHarness h(kWithKey);
+    h.boxes.texts = {QStringLiteral(" 认知行为 "), QStringLiteral("   "), QStringLiteral(" 叙事疗法 ")};
+    QPushButton* add = h.window->toolbar()->add_therapy_btn;
+    add->click();
+    EXPECT_TRUE(h.boxes.has(QStringLiteral("warning"), QStringLiteral("提示"), QStringLiteral("该流派已存在。")));
+    add->click();  // only spaces: nothing happens
+    EXPECT_EQ(h.app->custom_therapies, QStringList());
+    add->click();
+    EXPECT_EQ(h.app->custom_therapies, QStringList{QStringLiteral("叙事疗法")});
+    EXPECT_EQ(menu_values(h.window->toolbar()->therapy_menu), DEFAULT_THERAPIES + QStringList{"叙事疗法"});
+    EXPECT_EQ(h.window->toolbar()->therapy_menu->currentText(), QStringLiteral("叙事疗法"));
+    EXPECT_EQ(h.app->therapy_approach, QStringLiteral("叙事疗法"));
+    EXPECT_TRUE(h.home.read(QStringLiteral("custom_therapies.json")).contains("叙事疗法"));
+}
+
+TEST(WindowDialogs, DeletingTherapiesFromTheToolbar) {
+    WindowHarness h(kWithKey);
+    QPushButton* del = h.window->toolbar()->del_therapy_btn;
+    del->click();  // "认知行为" is built in
+    EXPECT_TRUE(h.boxes.has(QStringLiteral("warning"), QStringLiteral("提示"),
+                            QStringLiteral("只能删除自定义添加的流派。")));
+
+    h.boxes.texts = {QStringLiteral("叙事疗法")};
+    h.window->toolbar()->add_therapy_btn->click();
+    h.boxes.answers = {true};
+    del->click();
+    EXPECT_TRUE(h.boxes.has(QStringLiteral("question"), QStringLiteral("删除流派"),
+                            QStringLiteral("确定要删除流派「叙事疗法」吗？")));
+    EXPECT_EQ(h.window->toolbar()->therapy_menu->currentText(), QStringLiteral("精神分析"));
+    EXPECT_EQ(menu_values(h.window->toolbar()->therapy_menu), DEFAULT_THERAPIES);
+    EXPECT_EQ(h.app->therapy_approach, QStringLiteral("精神分析"));
+    EXPECT_TRUE(h.boxes.has(QStringLiteral("info"), QStringLiteral("成功"), QStringLiteral("已删除流派「叙事疗法」")));
+}
