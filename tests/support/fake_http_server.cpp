@@ -1,45 +1,29 @@
 #include "fake_http_server.h"
 
+#include <httplib.h>
+
 #include <QList>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace tessomir::test {
 namespace {
 
-// A connection silent for this long is dropped (the client went away).
-constexpr int kIdleLimitMs = 10000;
-constexpr int kPollSliceMs = 50;
+QByteArray to_bytes(const std::string& text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
 
-QByteArray reason_phrase(int status) {
-    switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 408: return "Request Timeout";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
-    }
+std::string to_std(const QByteArray& bytes) {
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// httplib files the connection's own addresses among the request headers; no client sent them.
+bool is_connection_info(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+           name == "LOCAL_PORT";
 }
 
 QByteArray percent_decode(const QByteArray& raw) {
@@ -48,6 +32,7 @@ QByteArray percent_decode(const QByteArray& raw) {
     return QByteArray::fromPercentEncoding(plus_as_space);
 }
 
+// httplib's own params are sorted by name; the query is read from the raw target to keep its order.
 std::vector<std::pair<QByteArray, QByteArray>> parse_query(const QByteArray& query) {
     std::vector<std::pair<QByteArray, QByteArray>> out;
     if (query.isEmpty()) return out;
@@ -62,17 +47,112 @@ std::vector<std::pair<QByteArray, QByteArray>> parse_query(const QByteArray& que
     return out;
 }
 
-bool send_all(int fd, const QByteArray& bytes) {
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += n;
+// A thread for every connection, as many as the clients open. httplib's default pool has a
+// few workers, and each idle keep-alive connection holds one, which would stall other clients.
+class ThreadPerConnection final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override {
+        std::lock_guard lock(mutex_);
+        reap_finished();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([fn = std::move(fn), done] {
+            fn();
+            *done = true;
+        });
+        workers_.push_back({std::move(thread), std::move(done)});
     }
-    return true;
-}
+
+    void shutdown() override {
+        std::vector<Worker> workers;
+        {
+            std::lock_guard lock(mutex_);
+            workers.swap(workers_);
+        }
+        for (auto& worker : workers) worker.thread.join();
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    void reap_finished() {
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            if (*it->done) {
+                it->thread.join();
+                it = workers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Worker> workers_;
+};
 
 }  // namespace
+
+struct FakeHttpServer::Impl {
+    httplib::Server server;
+    std::thread listen_thread;
+
+    std::mutex mutex;
+    std::condition_variable stop_cv;
+    bool stopping = false;
+    std::map<QByteArray, std::deque<ScriptedReply>> queues;
+    std::map<QByteArray, ScriptedReply> defaults;
+    std::vector<RecordedRequest> requests;
+
+    void handle(const httplib::Request& req, std::string body, httplib::Response& res);
+    ScriptedReply next_reply_locked(const QByteArray& path);
+};
+
+void FakeHttpServer::Impl::handle(const httplib::Request& req, std::string body,
+                                  httplib::Response& res) {
+    RecordedRequest request;
+    request.method = to_bytes(req.method);
+    // The raw target, not httplib's decoded path: paths are matched as the client sent them.
+    const QByteArray target = to_bytes(req.target);
+    const qsizetype q = target.indexOf('?');
+    request.path = q < 0 ? target : target.left(q);
+    request.query = parse_query(q < 0 ? QByteArray() : target.mid(q + 1));
+    for (const auto& [name, value] : req.headers)
+        if (!is_connection_info(name)) request.headers.emplace_back(to_bytes(name), to_bytes(value));
+    request.body = to_bytes(body);
+
+    std::unique_lock lock(mutex);
+    requests.push_back(request);
+    const ScriptedReply reply = next_reply_locked(request.path);
+    if (reply.delay_ms > 0 &&
+        stop_cv.wait_for(lock, std::chrono::milliseconds(reply.delay_ms), [this] { return stopping; })) {
+        // Cut short by destruction: the connection drops right after the reply head, so a
+        // client still waiting sees a failed transfer rather than the scripted reply.
+        res.status = 503;
+        res.set_content_provider(1, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+    }
+    lock.unlock();
+
+    res.status = reply.status;
+    for (const auto& [name, value] : reply.extra_headers) res.set_header(to_std(name), to_std(value));
+    if (reply.content_type.isEmpty())
+        res.body = to_std(reply.body);  // httplib still labels a non-empty body text/plain
+    else
+        res.set_content(reply.body.constData(), size_t(reply.body.size()), to_std(reply.content_type));
+}
+
+ScriptedReply FakeHttpServer::Impl::next_reply_locked(const QByteArray& path) {
+    auto queue = queues.find(path);
+    if (queue != queues.end() && !queue->second.empty()) {
+        ScriptedReply reply = std::move(queue->second.front());
+        queue->second.pop_front();
+        return reply;
+    }
+    if (auto def = defaults.find(path); def != defaults.end()) return def->second;
+    return ScriptedReply{404, "no reply scripted for " + path, "text/plain", 0, {}};
+}
 
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -86,48 +166,60 @@ std::optional<QByteArray> RecordedRequest::query_value(const QByteArray& name) c
     return std::nullopt;
 }
 
-FakeHttpServer::FakeHttpServer() {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0) throw std::runtime_error("fake server: socket() failed");
-    int yes = 1;
-    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_fd_, 64) != 0) {
-        ::close(listen_fd_);
-        throw std::runtime_error("fake server: cannot listen on 127.0.0.1");
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    if (::pipe2(wake_pipe_, O_CLOEXEC) != 0) {
-        ::close(listen_fd_);
-        throw std::runtime_error("fake server: pipe() failed");
-    }
-    accept_thread_ = std::thread([this] { accept_loop(); });
+FakeHttpServer::FakeHttpServer() : impl_(std::make_unique<Impl>()) {
+    httplib::Server& server = impl_->server;
+    server.new_task_queue = [] { return new ThreadPerConnection; };
+    Impl* impl = impl_.get();
+    // Bodies are read through a content reader: httplib's own body reading refuses a
+    // form-encoded body above 8 KiB, and the fake must take whatever the client sends.
+    const httplib::Server::HandlerWithContentReader with_body =
+        [impl](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+            std::string body;
+            const bool complete = read([&body](const char* data, size_t length) {
+                body.append(data, length);
+                return true;
+            });
+            if (!complete) {  // the client went away mid-body; nothing to record
+                res.status = 400;
+                return;
+            }
+            impl->handle(req, std::move(body), res);
+        };
+    const httplib::Server::Handler without_body = [impl](const httplib::Request& req,
+                                                         httplib::Response& res) {
+        impl->handle(req, req.body, res);
+    };
+    // Every path of every method reaches the script (HEAD is answered by the GET handler).
+    const std::string any_path = ".*";
+    server.Get(any_path, without_body);
+    server.Options(any_path, without_body);
+    server.Post(any_path, with_body);
+    server.Put(any_path, with_body);
+    server.Patch(any_path, with_body);
+    server.Delete(any_path, with_body);
+
+    // An idle keep-alive connection holds its thread, and httplib notices the server stopping
+    // only when that wait ends: a short wait keeps destruction quick.
+    server.set_keep_alive_timeout(1);
+
+    port_ = server.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("fake server: cannot listen on 127.0.0.1");
+    // Connections queue on the bound socket until the accept loop runs.
+    impl_->listen_thread = std::thread([&server] { server.listen_after_bind(); });
+    // httplib's stop() does nothing before the accept loop has started, so a server destroyed
+    // at once would never stop: wait for it here.
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeHttpServer::~FakeHttpServer() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
     }
-    stop_cv_.notify_all();
-    const char byte = 'x';
-    [[maybe_unused]] const auto ignored = ::write(wake_pipe_[1], &byte, 1);
-    accept_thread_.join();
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard lock(threads_mutex_);
-        threads.swap(connection_threads_);
-    }
-    for (auto& t : threads) t.join();
-    ::close(listen_fd_);
-    ::close(wake_pipe_[0]);
-    ::close(wake_pipe_[1]);
+    impl_->stop_cv.notify_all();
+    impl_->server.stop();
+    // The accept loop joins every connection thread before it returns.
+    impl_->listen_thread.join();
 }
 
 QString FakeHttpServer::base_url() const {
@@ -135,160 +227,31 @@ QString FakeHttpServer::base_url() const {
 }
 
 void FakeHttpServer::enqueue(const QByteArray& path, ScriptedReply reply) {
-    std::lock_guard lock(mutex_);
-    queues_[path].push_back(std::move(reply));
+    std::lock_guard lock(impl_->mutex);
+    impl_->queues[path].push_back(std::move(reply));
 }
 
 void FakeHttpServer::set_default_reply(const QByteArray& path, ScriptedReply reply) {
-    std::lock_guard lock(mutex_);
-    defaults_[path] = std::move(reply);
+    std::lock_guard lock(impl_->mutex);
+    impl_->defaults[path] = std::move(reply);
 }
 
 std::vector<RecordedRequest> FakeHttpServer::requests() const {
-    std::lock_guard lock(mutex_);
-    return requests_;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
 }
 
 std::vector<RecordedRequest> FakeHttpServer::requests_to(const QByteArray& path) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(impl_->mutex);
     std::vector<RecordedRequest> out;
-    for (const auto& r : requests_)
+    for (const auto& r : impl_->requests)
         if (r.path == path) out.push_back(r);
     return out;
 }
 
 void FakeHttpServer::clear_requests() {
-    std::lock_guard lock(mutex_);
-    requests_.clear();
-}
-
-ScriptedReply FakeHttpServer::next_reply(const QByteArray& path) {
-    std::lock_guard lock(mutex_);
-    auto queue = queues_.find(path);
-    if (queue != queues_.end() && !queue->second.empty()) {
-        ScriptedReply reply = std::move(queue->second.front());
-        queue->second.pop_front();
-        return reply;
-    }
-    if (auto def = defaults_.find(path); def != defaults_.end()) return def->second;
-    return ScriptedReply{404, "no reply scripted for " + path, "text/plain", 0, {}};
-}
-
-void FakeHttpServer::accept_loop() {
-    while (!stopping_) {
-        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents != 0 || stopping_) break;
-        if ((fds[0].revents & POLLIN) == 0) continue;
-        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        std::lock_guard lock(threads_mutex_);
-        connection_threads_.emplace_back([this, fd] {
-            serve_connection(fd);
-            ::close(fd);
-        });
-    }
-}
-
-void FakeHttpServer::serve_connection(int fd) {
-    QByteArray buffer;
-    int idle_ms = 0;
-    // Reads more bytes into the buffer; false when the peer closed, we stop, or it idles out.
-    auto read_more = [&]() -> bool {
-        while (!stopping_ && idle_ms < kIdleLimitMs) {
-            pollfd p{fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, kPollSliceMs);
-            if (ready == 0) {
-                idle_ms += kPollSliceMs;
-                continue;
-            }
-            if (ready < 0) return false;
-            char chunk[8192];
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0) return false;
-            buffer.append(chunk, n);
-            idle_ms = 0;
-            return true;
-        }
-        return false;
-    };
-
-    for (;;) {  // one request per iteration (keep-alive)
-        qsizetype head_end;
-        while ((head_end = buffer.indexOf("\r\n\r\n")) < 0)
-            if (!read_more()) return;
-        const QList<QByteArray> lines = buffer.left(head_end).split('\n');
-        buffer.remove(0, head_end + 4);
-
-        RecordedRequest request;
-        const QList<QByteArray> request_line = lines.value(0).trimmed().split(' ');
-        if (request_line.size() < 2) return;
-        request.method = request_line[0];
-        const QByteArray target = request_line[1];
-        const qsizetype q = target.indexOf('?');
-        request.path = q < 0 ? target : target.left(q);
-        request.query = parse_query(q < 0 ? QByteArray() : target.mid(q + 1));
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) continue;
-            request.headers.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
-        }
-
-        if (auto expect = request.header("Expect");
-            expect && expect->compare("100-continue", Qt::CaseInsensitive) == 0)
-            if (!send_all(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return;
-
-        if (auto coding = request.header("Transfer-Encoding");
-            coding && coding->compare("chunked", Qt::CaseInsensitive) == 0) {
-            for (;;) {  // size line, data, CRLF ... until the zero-size chunk and its CRLF
-                qsizetype line_end;
-                while ((line_end = buffer.indexOf("\r\n")) < 0)
-                    if (!read_more()) return;
-                bool ok = false;
-                const qsizetype size = buffer.left(line_end).split(';').value(0).trimmed().toLongLong(&ok, 16);
-                if (!ok || size < 0) return;
-                buffer.remove(0, line_end + 2);
-                if (size == 0) {
-                    while (buffer.indexOf("\r\n") < 0)
-                        if (!read_more()) return;
-                    buffer.remove(0, buffer.indexOf("\r\n") + 2);
-                    break;
-                }
-                while (buffer.size() < size + 2)
-                    if (!read_more()) return;
-                request.body += buffer.left(size);
-                buffer.remove(0, size + 2);
-            }
-        } else {
-            bool ok = false;
-            const qsizetype length = request.header("Content-Length").value_or("0").toLongLong(&ok);
-            if (!ok || length < 0) return;
-            while (buffer.size() < length)
-                if (!read_more()) return;
-            request.body = buffer.left(length);
-            buffer.remove(0, length);
-        }
-
-        {
-            std::lock_guard lock(mutex_);
-            requests_.push_back(request);
-        }
-        const ScriptedReply reply = next_reply(request.path);
-        if (reply.delay_ms > 0) {
-            std::unique_lock lock(mutex_);
-            if (stop_cv_.wait_for(lock, std::chrono::milliseconds(reply.delay_ms),
-                                  [this] { return stopping_.load(); }))
-                return;
-        }
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                              reason_phrase(reply.status) + "\r\n";
-        if (!reply.content_type.isEmpty()) response += "Content-Type: " + reply.content_type + "\r\n";
-        for (const auto& [name, value] : reply.extra_headers) response += name + ": " + value + "\r\n";
-        response += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-        response += reply.body;
-        if (!send_all(fd, response)) return;
-    }
+    std::lock_guard lock(impl_->mutex);
+    impl_->requests.clear();
 }
 
 }  // namespace tessomir::test

@@ -3,8 +3,9 @@
 // threads from construction to destruction, answers each path from a queue of scripted replies
 // (then from the path's default reply, then 404), and records every request it received.
 //
-// Small self-contained socket server: the distribution's cpp-httplib is a compiled library
-// that the test-support target does not link, and the fake needs only a sliver of HTTP.
+// Built on cpp-httplib, which does the HTTP itself (chunked bodies, Expect: 100-continue,
+// keep-alive); httplib.h stays inside the implementation so that includers need not see the
+// library's configuration macros.
 #include <QByteArray>
 #include <QString>
 
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -40,7 +42,7 @@ struct RecordedRequest {
     QByteArray method;
     QByteArray path;                                         // without the query
     std::vector<std::pair<QByteArray, QByteArray>> query;    // percent-decoded, in order
-    std::vector<std::pair<QByteArray, QByteArray>> headers;  // as received
+    std::vector<std::pair<QByteArray, QByteArray>> headers;  // as received (grouped by name)
     QByteArray body;
 
     // Case-insensitive header lookup; nullopt when absent.
@@ -69,24 +71,9 @@ public:
     void clear_requests();
 
 private:
-    void accept_loop();
-    void serve_connection(int fd);
-    ScriptedReply next_reply(const QByteArray& path);
-
-    int listen_fd_ = -1;
-    int wake_pipe_[2] = {-1, -1};
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
     int port_ = 0;
-    std::atomic<bool> stopping_{false};
-
-    mutable std::mutex mutex_;
-    std::condition_variable stop_cv_;
-    std::map<QByteArray, std::deque<ScriptedReply>> queues_;
-    std::map<QByteArray, ScriptedReply> defaults_;
-    std::vector<RecordedRequest> requests_;
-
-    std::mutex threads_mutex_;
-    std::vector<std::thread> connection_threads_;
-    std::thread accept_thread_;
 };
 
 }  // namespace tessomir::test
