@@ -182,7 +182,11 @@ QHash<QString, TagStyle> transcript_tag_styles(int size) {
 }
 
 TagStyle icon_tag_style(const QString& color) {
-    return style(color, Theme::CARD_BG, std::nullopt);
+    TagStyle s = style(color, Theme::CARD_BG, std::nullopt);
+    // A monochrome magnifier, so the icon shows its state colour (a colour emoji would ignore
+    // it). The base font and the fallbacks serve where neither face is installed.
+    s.font_families = ICON_FONT_FAMILIES;
+    return s;
 }
 
 TagStyle loading_tag_style() {

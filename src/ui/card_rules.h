@@ -38,6 +38,10 @@ inline const QString ICON_ANALYSED = QStringLiteral("#95A5A6");
 inline const QString ICON_HOVER = QStringLiteral("#E74C3C");
 inline const QString LOADING_COLOR = QStringLiteral("#F39C12");
 
+// Monochrome faces with the magnifier: Windows, then Linux (fonts-symbola).
+inline const QStringList ICON_FONT_FAMILIES = {QStringLiteral("Segoe UI Symbol"),
+                                               QStringLiteral("Symbola")};
+
 // ---- tag names ----
 namespace tag {
 inline const QString CARD_GAP = QStringLiteral("card_gap");
@@ -70,11 +74,7 @@ inline const QString SV_CARD = QStringLiteral("sv_card");
 }  // namespace tag
 
 // One piece of a card: its text and exactly the tags it carries.
-struct CardRun {
-    QString text;
-    QStringList tags;
-    bool operator==(const CardRun&) const = default;
-};
+using CardRun = TaggedText;
 
 // ---- transcript ----
 

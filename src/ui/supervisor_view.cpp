@@ -12,6 +12,9 @@ SupervisorView::SupervisorView(QWidget* parent)
     setReadOnly(true);
     document()->setUndoRedoEnabled(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
+    // A scroll bar that comes and goes changes the text width, and every change of width lays
+    // the whole text out again: a redraw would pay for its layout twice.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFont(theme_font(font_size_));
 }
 
@@ -44,11 +47,7 @@ bool SupervisorView::append_suggestion(const QString& speaker, const QString& te
 
     const auto runs = cards::supervisor_card(speaker, text,
                                              clock_().toString(QStringLiteral("HH:mm:ss")));
-    begin_batch();
-    for (const cards::CardRun& run : runs) {
-        insert_at_end(run.text, run.tags);
-    }
-    end_batch();
+    insert_runs_at_end(runs);
     config_tags();
     scroll_to_end();
     return true;

@@ -74,6 +74,7 @@ void TaggedTextView::configure_tag(const QString& name, const TagStyle& style) {
     const TagStyle old = it != styles_.end() ? *it : TagStyle{};
     styles_.insert(name, style);
     format_cache_.clear();
+    block_format_cache_.clear();
     const bool blocks_changed = old.left_margin_first != style.left_margin_first ||
                                 old.left_margin_wrapped != style.left_margin_wrapped ||
                                 old.right_margin != style.right_margin ||
@@ -93,6 +94,7 @@ void TaggedTextView::tag_raise(const QString& name) {
     }
     priority_.insert(name, ++top_priority_);
     format_cache_.clear();
+    block_format_cache_.clear();
     restyle_tag(name, true);
 }
 
@@ -103,6 +105,7 @@ void TaggedTextView::tag_lower(const QString& name) {
     }
     priority_.insert(name, --bottom_priority_);
     format_cache_.clear();
+    block_format_cache_.clear();
     restyle_tag(name, true);
 }
 
@@ -136,6 +139,7 @@ QTextCharFormat TaggedTextView::effective_format(const QStringList& tags) {
         }
         if (style->foreground) format.setForeground(*style->foreground);
         if (style->background) format.setBackground(*style->background);
+        if (style->font_families) format.setFontFamilies(*style->font_families);
         if (style->font_size) format.setProperty(QTextFormat::FontPixelSize, *style->font_size);
         if (style->bold) format.setFontWeight(*style->bold ? QFont::Bold : QFont::Normal);
     }
@@ -148,8 +152,13 @@ QTextBlockFormat TaggedTextView::block_format_for(const QStringList& tags) const
     if (tags.isEmpty()) {
         return format;
     }
+    const QString key = tags_key(tags);
+    auto cached = block_format_cache_.constFind(key);
+    if (cached != block_format_cache_.constEnd()) {
+        return *cached;
+    }
     format.setProperty(TagsProperty, tags);
-    format.setProperty(TagsKeyProperty, tags_key(tags));
+    format.setProperty(TagsKeyProperty, key);
     int first = 0;
     int wrapped = 0;
     for (const QString& tag : sorted_by_priority(tags)) {
@@ -165,6 +174,7 @@ QTextBlockFormat TaggedTextView::block_format_for(const QStringList& tags) const
     }
     format.setLeftMargin(wrapped);
     format.setTextIndent(first - wrapped);
+    block_format_cache_.insert(key, format);
     return format;
 }
 
@@ -256,11 +266,11 @@ void TaggedTextView::index_add(const QString& name, int start, int end) {
     normalise(list);
 }
 
-void TaggedTextView::index_insert(int position, int length, const QStringList& tags) {
+void TaggedTextView::index_insert(int position, int length, const QStringList& tags,
+                                  bool appended) {
     if (index_dirty_) {
         return;  // rebuilt from the formats when next needed
     }
-    const bool appended = position + length >= end_position();
     if (!appended) {
         for (auto it = ranges_.begin(); it != ranges_.end(); ++it) {
             QList<TagRange> shifted;
@@ -337,24 +347,109 @@ void TaggedTextView::end_batch() {
 }
 
 void TaggedTextView::insert_at_end(const QString& text, const QStringList& tags) {
-    insert_at(end_position(), text, tags);
+    insert_runs_at_end({TaggedText{text, tags}});
+}
+
+namespace {
+// The characters QTextCursor::insertText turns into a line end ("\r\n" counts as one).
+bool is_line_break(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+           c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+}  // namespace
+
+void TaggedTextView::insert_runs_at_end(const QList<TaggedText>& pieces) {
+    ++own_edit_depth_;
+    begin_batch();
+    int position = document()->characterCount() - 1;
+    if (edit_cursor_.position() != position || edit_cursor_.hasSelection()) {
+        edit_cursor_.setPosition(position);
+    }
+    // The line the text starts on takes the first piece's line style when the text starts it.
+    bool at_line_start =
+        position == 0 || document()->characterAt(position - 1) == QChar::ParagraphSeparator;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const TaggedText& piece = pieces[i];
+        if (piece.text.isEmpty()) {
+            continue;
+        }
+        for (const QString& tag : piece.tags) {
+            ensure_known(tag);
+        }
+        if (at_line_start) {
+            const QTextBlockFormat format = block_format_for(piece.tags);
+            if (edit_cursor_.blockFormat() != format) {
+                edit_cursor_.setBlockFormat(format);
+            }
+        }
+        const QTextCharFormat char_format = effective_format(piece.tags);
+        const QString& text = piece.text;
+        const int start = position;
+        qsizetype from = 0;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (!is_line_break(text[k])) {
+                continue;
+            }
+            if (k > from) {
+                edit_cursor_.insertText(text.mid(from, k - from), char_format);
+                position += int(k - from);
+            }
+            if (text[k] == QLatin1Char('\r') && k + 1 < text.size() &&
+                text[k + 1] == QLatin1Char('\n')) {
+                ++k;
+            }
+            from = k + 1;
+            // The new line's style comes from its first character: the rest of this piece,
+            // or the next piece; unknown at the very end, where the next insertion sets it.
+            QStringList next_tags;
+            bool known = false;
+            if (from < text.size()) {
+                next_tags = piece.tags;
+                known = true;
+            } else {
+                for (qsizetype j = i + 1; j < pieces.size() && !known; ++j) {
+                    if (!pieces[j].text.isEmpty()) {
+                        next_tags = pieces[j].tags;
+                        known = true;
+                    }
+                }
+            }
+            edit_cursor_.insertBlock(known ? block_format_for(next_tags) : QTextBlockFormat(),
+                                     char_format);
+            position += 1;
+        }
+        if (from < text.size()) {
+            edit_cursor_.insertText(text.mid(from), char_format);
+            position += int(text.size() - from);
+        }
+        index_insert(start, position - start, piece.tags, true);
+        // A line begun by this piece already carries the style of what follows it.
+        at_line_start = false;
+    }
+    end_batch();
+    --own_edit_depth_;
 }
 
 void TaggedTextView::insert_at(int position, const QString& text, const QStringList& tags) {
     if (text.isEmpty()) {
         return;
     }
+    const int count_before = document()->characterCount();
+    if (position >= count_before - 1) {
+        insert_at_end(text, tags);
+        return;
+    }
     for (const QString& tag : tags) {
         ensure_known(tag);
     }
-    position = std::clamp(position, 0, end_position());
+    position = std::max(position, 0);
     ++own_edit_depth_;
-    const int before = document()->characterCount();
     edit_cursor_.setPosition(position);
     edit_cursor_.insertText(text, effective_format(tags));
     // Measured, not taken from text.length(): the document turns "\r\n" into one line end.
-    const int length = document()->characterCount() - before;
-    index_insert(position, length, tags);
+    const int length = document()->characterCount() - count_before;
+    index_insert(position, length, tags, false);
+    // Lines that begin inside the new text, and the rest of a split line, restyled.
     update_block_formats(position, position + length);
     --own_edit_depth_;
 }

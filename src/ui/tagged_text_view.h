@@ -28,6 +28,7 @@ namespace tessomir::ui {
 struct TagStyle {
     std::optional<QColor> foreground;
     std::optional<QColor> background;
+    std::optional<QStringList> font_families;  // tried in order, before the base font's
     std::optional<int> font_size;  // pixels
     std::optional<bool> bold;
     std::optional<int> left_margin_first;    // first line of a paragraph
@@ -37,6 +38,13 @@ struct TagStyle {
     std::optional<int> spacing_below;
 
     bool operator==(const TagStyle&) const = default;
+};
+
+// Text to insert with the tags it carries.
+struct TaggedText {
+    QString text;
+    QStringList tags;
+    bool operator==(const TaggedText&) const = default;
 };
 
 // A stretch of text whose characters all carry the same tags.
@@ -78,6 +86,8 @@ public:
 
     // Appends text carrying exactly the given tags.
     void insert_at_end(const QString& text, const QStringList& tags = {});
+    // Appends several pieces in one go (one layout pass, line styles set as lines begin).
+    void insert_runs_at_end(const QList<TaggedText>& pieces);
     // Inserts text carrying exactly the given tags at a position; tagged ranges around it split.
     void insert_at(int position, const QString& text, const QStringList& tags = {});
     // Adds a tag to the characters in [start, end).
@@ -151,7 +161,7 @@ private:
     void restyle_tag(const QString& name, bool blocks_too);
     void update_block_formats(int start, int end);
     QStringList tags_of_format(const QTextFormat& format) const;
-    void index_insert(int position, int length, const QStringList& tags);
+    void index_insert(int position, int length, const QStringList& tags, bool appended);
     void index_remove(int start, int end);
     void index_add(const QString& name, int start, int end);
     void rebuild_index() const;
@@ -165,6 +175,7 @@ private:
     qint64 top_priority_ = 0;
     qint64 bottom_priority_ = 0;
     QHash<QString, QTextCharFormat> format_cache_;
+    mutable QHash<QString, QTextBlockFormat> block_format_cache_;
     QSet<QString> event_tags_;
     QStringList hovered_tags_;
 

@@ -14,6 +14,9 @@ TranscriptView::TranscriptView(QWidget* parent)
     setReadOnly(true);
     document()->setUndoRedoEnabled(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
+    // A scroll bar that comes and goes changes the text width, and every change of width lays
+    // the whole text out again: a redraw would pay for its layout twice.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFont(theme_font(font_size_));
 
     connect(this, &TaggedTextView::tag_entered, this, [this](const QString&, int position) {
@@ -54,7 +57,8 @@ void TranscriptView::set_clock(std::function<QDateTime()> clock) {
 }
 
 QString TranscriptView::fmt_timestamp(const QString& timestamp) const {
-    return cards::fmt_timestamp(timestamp, clock_());
+    // The clock is read only when the time is not stored (it is slow to ask).
+    return cards::fmt_timestamp(timestamp, timestamp.isEmpty() ? clock_() : QDateTime());
 }
 
 void TranscriptView::config_chat_card_tags() {
@@ -76,9 +80,7 @@ void TranscriptView::draw_card(const QString& trainee_role, const QString& role,
     }
     const auto runs = cards::transcript_card(
         {trainee_role, role, content, analysis, index, time_text});
-    for (const cards::CardRun& run : runs) {
-        insert_at_end(run.text, run.tags);
-    }
+    insert_runs_at_end(runs);
 }
 
 void TranscriptView::append_card(const QString& trainee_role, const QString& role,
