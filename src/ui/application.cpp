@@ -16,7 +16,9 @@
 namespace tessomir::ui {
 
 QTranslator* prepare_application(QApplication& app) {
-    // Windows and Linux/macOS families that render Chinese in place of the theme family.
+    // Families that render Chinese in place of the theme family on Linux and macOS. Emoji are
+    // left to the system's fallback on purpose: a colour emoji face would ignore the text
+    // colour that tells an analysed message's 🔍 from one waiting for analysis.
     QFont::insertSubstitutions(Theme::FONT_FAMILY,
                                {QStringLiteral("Noto Sans CJK SC"),
                                 QStringLiteral("WenQuanYi Micro Hei"),

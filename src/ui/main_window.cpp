@@ -573,6 +573,23 @@ void MainWindow::delete_custom_therapy() {
                               custom_therapies_file(), hooks, *boxes_);
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (first_split_done_ || !paned_) {
+        return;
+    }
+    first_split_done_ = true;
+    // The two requested widths (1200 + 300) do not fit a 1400 px window. Taking the shortfall
+    // from the last pane would squeeze the supervisor column to about 170 px and clip its
+    // question row; the conversation area gives it up instead. A remembered sash still wins
+    // 400 ms later.
+    layout()->activate();
+    const int total = paned_->width() - paned_->handleWidth();
+    if (total > 300 + 100 && total < 1200 + 300) {
+        paned_->setSizes({total - 300, 300});
+    }
+}
+
 bool MainWindow::focus_in_input_boxes() const {
     const QWidget* focus = QApplication::focusWidget();
     for (const QWidget* box : {static_cast<const QWidget*>(input_entry_),

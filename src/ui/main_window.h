@@ -136,6 +136,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build_main_content();
@@ -182,6 +183,7 @@ private:
     std::vector<ToolTip*> tooltips_;
     QString voice_btn_default_fg_;
     bool space_filter_installed_ = false;
+    bool first_split_done_ = false;
 };
 
 }  // namespace tessomir::ui

@@ -3,6 +3,7 @@
 #include "test_main_window_fixture.h"
 #include "core/stores.h"
 #include "ui/input_box.h"
+#include "ui/question_box.h"
 #include "ui/sash_memory.h"
 #include "ui/status_bar.h"
 #include "ui/tool_tip.h"
@@ -225,4 +226,13 @@ TEST(MainWindow, SpaceBarTypesInTheBoxesAndIsPushToTalkElsewhere) {
     QTest::keyRelease(transcript, Qt::Key_Space);
     EXPECT_EQ(lines(), 1);
     EXPECT_EQ(box->toPlainText(), QStringLiteral("a b"));
+}
+
+TEST(MainWindow, SupervisorColumnKeepsItsRequestedWidthAtTheStartSize) {
+    WindowHarness h;
+    h.show();
+    PanedWindow* paned = h.window->paned();
+    const int supervisor_width = paned->width() - paned->first_sash_position() - paned->handleWidth();
+    EXPECT_EQ(supervisor_width, 300);
+    EXPECT_GE(h.window->supervisor_entry()->width(), 100) << "the question box is not squeezed";
 }
