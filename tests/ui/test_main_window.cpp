@@ -232,7 +232,6 @@ TEST(MainWindow, SupervisorColumnKeepsItsRequestedWidthAtTheStartSize) {
     WindowHarness h;
     h.show();
     PanedWindow* paned = h.window->paned();
-    const int supervisor_width = paned->width() - paned->first_sash_position() - paned->handleWidth();
-    EXPECT_EQ(supervisor_width, 300);
+    EXPECT_EQ(paned->widget(1)->width(), 300);
     EXPECT_GE(h.window->supervisor_entry()->width(), 100) << "the question box is not squeezed";
 }
