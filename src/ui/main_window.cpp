@@ -584,7 +584,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     // question row; the conversation area gives it up instead. A remembered sash still wins
     // 400 ms later.
     layout()->activate();
-    const int total = paned_->width() - paned_->handleWidth();
+    const int total = paned_->contentsRect().width() - paned_->handleWidth();
     if (total > 300 + 100 && total < 1200 + 300) {
         paned_->setSizes({total - 300, 300});
     }
