@@ -170,6 +170,8 @@ void MainWindow::create_widgets(CounselingApp& app) {
     qApp->installEventFilter(this);
     space_filter_installed_ = true;
     voice_btn_->installEventFilter(this);
+    chat_display_->viewport()->installEventFilter(this);
+    supervisor_suggestion_->viewport()->installEventFilter(this);
 }
 
 void MainWindow::build_main_content() {
@@ -603,6 +605,21 @@ bool MainWindow::focus_in_input_boxes() const {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        ((chat_display_ && watched == chat_display_->viewport()) ||
+         (supervisor_suggestion_ && watched == supervisor_suggestion_->viewport()))) {
+        // A press in a read-only view starts a new selection even inside the old one (the
+        // toolkit would start dragging the selected text instead). The view's own handling,
+        // the analysis icon's click included, still runs.
+        auto* view = static_cast<QTextEdit*>(watched->parent());
+        QTextCursor cursor = view->textCursor();
+        if (cursor.hasSelection()) {
+            cursor.clearSelection();
+            view->setTextCursor(cursor);
+        }
+        return false;
+    }
     if (watched == voice_btn_ && app_ && app_->push_to_talk &&
         (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -234,4 +235,31 @@ TEST(MainWindow, SupervisorColumnKeepsItsRequestedWidthAtTheStartSize) {
     PanedWindow* paned = h.window->paned();
     EXPECT_EQ(paned->widget(1)->width(), 300);
     EXPECT_GE(h.window->supervisor_entry()->width(), 100) << "the question box is not squeezed";
+}
+
+TEST(MainWindow, DraggingBackwardsSelectsTheSameTextAsForwards) {
+    WindowHarness h;
+    h.show();
+    TranscriptView* view = h.window->chat_display();
+    const QString text = view->plain_text();
+    int a = 0;
+    while (a < text.size() && text.at(a).isSpace()) ++a;
+    a += 2;
+    const int b = a + 6;
+    const QPoint pa = view->char_rect(a).topLeft() + QPoint(1, view->char_rect(a).height() / 2);
+    const QPoint pb = view->char_rect(b).topLeft() + QPoint(1, view->char_rect(b).height() / 2);
+    auto drag = [&](QPoint from, QPoint to) {
+        QWidget* area = view->viewport();
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(area->mapToGlobal(to)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, to);
+        return view->textCursor().selectedText();
+    };
+    const QString forwards = drag(pa, pb);
+    const QString backwards = drag(pb, pa);
+    EXPECT_EQ(forwards, text.mid(a, b - a));
+    EXPECT_EQ(backwards, forwards);
+    EXPECT_TRUE(view->isReadOnly()) << "selecting does not make the view writable";
 }
