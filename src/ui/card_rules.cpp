@@ -49,6 +49,12 @@ TagStyle style(std::optional<QString> fg, std::optional<QString> bg, std::option
     return s;
 }
 
+// The fixed runs of a card header (bar, time, role word) and the icon need no shaping.
+TagStyle plain(TagStyle s) {
+    s.plain_script = true;
+    return s;
+}
+
 TagStyle with_margins(TagStyle s, int left, int right, std::optional<int> spacing = std::nullopt) {
     s.left_margin_first = left;
     s.left_margin_wrapped = left;
@@ -167,11 +173,11 @@ QHash<QString, TagStyle> transcript_tag_styles(int size) {
         {tag::CARD_GAP, style(std::nullopt, Theme::COLOR_BG, 6)},
         {tag::CARD_PAD, style(std::nullopt, card, 4)},
         {tag::CARD_NL, style(std::nullopt, card, 2)},
-        {tag::BAR_C, style(Theme::CARD_COUNSELOR_ACCENT, card, size, true)},
-        {tag::BAR_K, style(Theme::CARD_CLIENT_ACCENT, card, size, true)},
-        {tag::CARD_TIME, style(Theme::COLOR_TEXT_SECONDARY, card, Theme::FONT_SIZE_SMALL, false)},
-        {tag::CARD_ROLE_C, style(Theme::CARD_COUNSELOR_ACCENT, card, Theme::FONT_SIZE_SMALL, true)},
-        {tag::CARD_ROLE_K, style(Theme::CARD_CLIENT_ACCENT, card, Theme::FONT_SIZE_SMALL, true)},
+        {tag::BAR_C, plain(style(Theme::CARD_COUNSELOR_ACCENT, card, size, true))},
+        {tag::BAR_K, plain(style(Theme::CARD_CLIENT_ACCENT, card, size, true))},
+        {tag::CARD_TIME, plain(style(Theme::COLOR_TEXT_SECONDARY, card, Theme::FONT_SIZE_SMALL, false))},
+        {tag::CARD_ROLE_C, plain(style(Theme::CARD_COUNSELOR_ACCENT, card, Theme::FONT_SIZE_SMALL, true))},
+        {tag::CARD_ROLE_K, plain(style(Theme::CARD_CLIENT_ACCENT, card, Theme::FONT_SIZE_SMALL, true))},
         {tag::CARD_BODY, body},
         {tag::TECH, analysis(Theme::COLOR_WARNING)},
         {tag::GOAL, analysis(Theme::COLOR_SUCCESS)},
@@ -182,7 +188,7 @@ QHash<QString, TagStyle> transcript_tag_styles(int size) {
 }
 
 TagStyle icon_tag_style(const QString& color) {
-    TagStyle s = style(color, Theme::CARD_BG, std::nullopt);
+    TagStyle s = plain(style(color, Theme::CARD_BG, std::nullopt));
     // A monochrome magnifier, so the icon shows its state colour (a colour emoji would ignore
     // it). The base font and the fallbacks serve where neither face is installed.
     s.font_families = ICON_FONT_FAMILIES;
@@ -230,11 +236,11 @@ QHash<QString, TagStyle> supervisor_tag_styles(int size) {
         {tag::SV_GAP, style(std::nullopt, Theme::COLOR_BG, 6)},
         {tag::SV_PAD, style(std::nullopt, card, 4)},
         {tag::SV_NL, style(std::nullopt, card, 2)},
-        {tag::SV_TIME, style(Theme::COLOR_TEXT_SECONDARY, card, Theme::FONT_SIZE_SMALL, false)},
-        {tag::SV_BAR_ME, style(Theme::SUPERVISOR_MY_ACCENT, card, size, true)},
-        {tag::SV_BAR_SV, style(Theme::SUPERVISOR_CARD_ACCENT, card, size, true)},
-        {tag::SV_ROLE_ME, style(Theme::SUPERVISOR_MY_ACCENT, card, Theme::FONT_SIZE_SMALL, true)},
-        {tag::SV_ROLE_SV, style(Theme::SUPERVISOR_CARD_ACCENT, card, Theme::FONT_SIZE_SMALL, true)},
+        {tag::SV_TIME, plain(style(Theme::COLOR_TEXT_SECONDARY, card, Theme::FONT_SIZE_SMALL, false))},
+        {tag::SV_BAR_ME, plain(style(Theme::SUPERVISOR_MY_ACCENT, card, size, true))},
+        {tag::SV_BAR_SV, plain(style(Theme::SUPERVISOR_CARD_ACCENT, card, size, true))},
+        {tag::SV_ROLE_ME, plain(style(Theme::SUPERVISOR_MY_ACCENT, card, Theme::FONT_SIZE_SMALL, true))},
+        {tag::SV_ROLE_SV, plain(style(Theme::SUPERVISOR_CARD_ACCENT, card, Theme::FONT_SIZE_SMALL, true))},
         {tag::SV_BODY, with_margins(style(Theme::COLOR_TEXT, card, size, false), 18, 8, 3)},
         {tag::SV_CARD, with_margins(style(std::nullopt, card, std::nullopt), 4, 4)},
     };

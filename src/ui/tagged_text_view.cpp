@@ -142,6 +142,10 @@ QTextCharFormat TaggedTextView::effective_format(const QStringList& tags) {
         if (style->font_families) format.setFontFamilies(*style->font_families);
         if (style->font_size) format.setProperty(QTextFormat::FontPixelSize, *style->font_size);
         if (style->bold) format.setFontWeight(*style->bold ? QFont::Bold : QFont::Normal);
+        if (style->plain_script) {
+            format.setFontStyleStrategy(*style->plain_script ? QFont::PreferNoShaping
+                                                             : QFont::PreferDefault);
+        }
     }
     format_cache_.insert(key, format);
     return format;

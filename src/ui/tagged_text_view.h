@@ -31,6 +31,8 @@ struct TagStyle {
     std::optional<QStringList> font_families;  // tried in order, before the base font's
     std::optional<int> font_size;  // pixels
     std::optional<bool> bold;
+    // Text known to need no shaping (digits, fixed marks): laid out without OpenType shaping.
+    std::optional<bool> plain_script;
     std::optional<int> left_margin_first;    // first line of a paragraph
     std::optional<int> left_margin_wrapped;  // its wrapped lines
     std::optional<int> right_margin;
