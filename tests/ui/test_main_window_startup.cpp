@@ -1,0 +1,34 @@
+// The process-wide set-up main() does before the window: Chinese standard buttons, the
+// substitutes of the theme font family, the application style sheet.
+#include "ui/application.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+using namespace tessomir::ui;
+
+TEST(Startup, StandardButtonsReadChineseAndTheThemeFontHasSubstitutes) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    const QString old_sheet = app->styleSheet();
+    const QPalette old_palette = app->palette();
+
+    QTranslator* translator = prepare_application(*app);
+    ASSERT_NE(translator, nullptr) << "qtbase_zh_CN is installed by bootstrap";
+    EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "&Yes").contains(QStringLiteral("是")));
+    EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "Cancel").contains(QStringLiteral("取消")));
+    const QStringList substitutes = QFont::substitutes(Theme::FONT_FAMILY);
+    EXPECT_TRUE(substitutes.contains(QStringLiteral("Noto Sans CJK SC"), Qt::CaseInsensitive));
+    EXPECT_TRUE(substitutes.contains(QStringLiteral("WenQuanYi Micro Hei"), Qt::CaseInsensitive));
+    EXPECT_TRUE(substitutes.contains(QStringLiteral("PingFang SC"), Qt::CaseInsensitive));
+    EXPECT_TRUE(app->styleSheet().contains(Theme::COLOR_PRIMARY));
+
+    // Leave the shared test application as it was.
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    app->setStyleSheet(old_sheet);
+    app->setPalette(old_palette);
+}
