@@ -744,8 +744,17 @@ QString MainWindow::input_text() const {
 void MainWindow::clear_input() { input_entry_->clear(); }
 
 void MainWindow::set_input_locked(bool locked) {
+    if (locked) {
+        refocus_input_on_unlock_ = input_entry_->hasFocus();
+    }
     send_btn_->setEnabled(!locked);
     input_entry_->setEnabled(!locked);
+    // Disabling the box took the keyboard focus from it; a trainee who was typing gets it back
+    // with the reply.
+    if (!locked && refocus_input_on_unlock_) {
+        refocus_input_on_unlock_ = false;
+        input_entry_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool MainWindow::ask_yes_no(const QString& title, const QString& text) {

@@ -184,6 +184,7 @@ private:
     QString voice_btn_default_fg_;
     bool space_filter_installed_ = false;
     bool first_split_done_ = false;
+    bool refocus_input_on_unlock_ = false;
 };
 
 }  // namespace tessomir::ui

@@ -168,6 +168,22 @@ TEST(MainWindow, InputLockDisablesBoxAndSendButtonOnly) {
     EXPECT_TRUE(h.window->send_btn()->isEnabled());
 }
 
+TEST(MainWindow, TypingFocusComesBackWithTheReply) {
+    WindowHarness h;
+    h.show();
+    h.window->activateWindow();
+    QApplication::setActiveWindow(h.window.get());
+    h.window->input_entry()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(h.window->input_entry()->hasFocus());
+    h.window->set_input_locked(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(h.window->input_entry()->hasFocus());
+    h.window->set_input_locked(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(h.window->input_entry()->hasFocus());
+}
+
 TEST(MainWindow, EnterInMessageBoxSendsThroughTheEngine) {
     WindowHarness h;  // no chat key: the engine answers with its error line, the text stays
     h.show();
