@@ -3,6 +3,8 @@
 #include "test_main_window_fixture.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/api_settings_dialog.h"
+#include "ui/dialogs/client_manager_dialog.h"
+#include "ui/export_menu.h"
 #include "ui/toolbar.h"
 
 #include <QComboBox>
@@ -105,4 +107,33 @@ TEST(WindowDialogs, DeletingTherapiesFromTheToolbar) {
     EXPECT_EQ(menu_values(h.window->toolbar()->therapy_menu), DEFAULT_THERAPIES);
     EXPECT_EQ(h.app->therapy_approach, QStringLiteral("精神分析"));
     EXPECT_TRUE(h.boxes.has(QStringLiteral("info"), QStringLiteral("成功"), QStringLiteral("已删除流派「叙事疗法」")));
+}
+
+TEST(WindowDialogs, ToolbarButtonsOpenTheirWindows) {
+    WindowHarness h(kWithKey);
+    h.show();
+    Toolbar* t = h.window->toolbar();
+
+    t->export_btn->click();
+    ASSERT_NE(h.window->export_menu(), nullptr);
+    EXPECT_TRUE(h.window->export_menu()->menu()->isVisible());
+    h.window->export_menu()->menu()->hide();
+
+    // Client role, no saved rounds: the history button says so instead of opening a viewer.
+    t->client_history_btn->click();
+    EXPECT_TRUE(std::any_of(h.boxes.calls.begin(), h.boxes.calls.end(), [](const auto& c) {
+        return c.text == QStringLiteral("暂无咨询记录。结束咨询时可选择保存当前对话。");
+    }));
+    EXPECT_EQ(h.window->open_dialog(), nullptr);
+
+    t->role_segment->segment_button(QStringLiteral("咨询师"))->click();
+    t->manage_clients_btn->click();
+    auto* manager = qobject_cast<ClientManagerDialog*>(h.window->open_dialog());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_EQ(manager->windowModality(), Qt::ApplicationModal);
+    // A second click while it is open opens no second manager.
+    t->manage_clients_btn->click();
+    EXPECT_EQ(h.window->open_dialog(), manager);
+    EXPECT_EQ(h.window->findChildren<ClientManagerDialog*>().size(), 1);
 }
