@@ -159,6 +159,37 @@ TEST_F(TaggedTextViewTest, LineStyleComesFromTheFirstCharacterOfTheLine) {
     EXPECT_EQ(doc->findBlockByNumber(0).blockFormat().leftMargin(), 4);
 }
 
+TEST_F(TaggedTextViewTest, PiecesInsertedTogetherStyleEachLineByItsFirstCharacter) {
+    for (const auto& [name, margin] : {std::pair{"m10", 10}, {"m20", 20}, {"m30", 30}}) {
+        TagStyle style;
+        style.left_margin_first = margin;
+        style.left_margin_wrapped = margin;
+        view.configure_tag(name, style);
+    }
+    struct Case {
+        QList<TaggedText> pieces;
+        QList<int> margins;  // of each line with a character of its own
+    };
+    const Case cases[] = {
+        {{{"a\n", {"m10"}}, {"b", {"m20"}}}, {10, 20}},
+        {{{"a", {"m10"}}, {"b\nc", {"m20"}}}, {10, 20}},          // "b" is not first
+        {{{"\n", {"m10"}}, {"", {"m30"}}, {"x\r\ny", {"m20"}}}, {10, 20, 20}},
+        {{{"a\n\n", {"m30"}}, {"b\n", {"m10"}}, {"c", {}}}, {30, 30, 10, 0}},
+    };
+    for (const Case& c : cases) {
+        view.clear_text();
+        view.insert_runs_at_end(c.pieces);
+        QList<int> margins;
+        for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+            if (b.position() < view.end_position()) margins << int(b.blockFormat().leftMargin());
+        }
+        EXPECT_EQ(margins, c.margins) << view.plain_text().toStdString();
+    }
+    // The tags of every piece, line ends included, are where they were put.
+    EXPECT_EQ(view.tag_ranges("m30"), (QList<TagRange>{{0, 3}}));
+    EXPECT_EQ(view.tag_ranges("m10"), (QList<TagRange>{{3, 5}}));
+}
+
 TEST_F(TaggedTextViewTest, InsertInTheMiddleSplitsRangesAndShiftsTheRest) {
     view.insert_at_end("aaaa", {"x"});
     view.insert_at_end("bb", {"y"});
