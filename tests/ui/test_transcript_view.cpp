@@ -2,10 +2,13 @@
 // analysis lines, appending, re-rendering with and without the kept position, icon events.
 #include "core/constants.h"
 #include "ui/card_rules.h"
+#include "ui/theme.h"
 #include "ui/transcript_view.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -115,6 +118,30 @@ TEST_F(TranscriptTest, AnalysisLinesAndGreyIconAfterARedraw) {
     const int tech = view.tag_ranges("tech").first().start;
     EXPECT_EQ(view.text_range(tech - 2 - ICON.size(), tech), "吗" + ICON + "\n");
     EXPECT_TRUE(view.tags_at(tech).contains("card_bg"));
+}
+
+TEST_F(TranscriptTest, CardsAreWhiteBlocksWithTheAnalysisBandAcrossTheLine) {
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, QColor(Theme::COLOR_BG));  // as the window styles it
+    view.setPalette(palette);
+    auto messages = fresh();
+    messages << msg("assistant", "短", Json{{"technique", "共情"}});
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    const QImage image = view.viewport()->grab().toImage();
+    const int right = view.viewport()->width();
+    auto pixel = [&](int x, int y) { return QColor(image.pixel(x, y)); };
+
+    const int tech_y = view.char_rect(view.tag_ranges("tech").first().start).center().y();
+    EXPECT_EQ(pixel(right - 20, tech_y), QColor(Theme::COLOR_ANALYSIS_BG));  // past the text
+    EXPECT_EQ(pixel(12, tech_y), QColor(Theme::CARD_BG));   // the card's own margin
+    EXPECT_EQ(pixel(1, tech_y), QColor(Theme::COLOR_BG));   // outside the card
+    EXPECT_EQ(pixel(right - 2, tech_y), QColor(Theme::COLOR_BG));
+
+    const int body_y = view.char_rect(view.plain_text().indexOf("短")).center().y();
+    EXPECT_EQ(pixel(right - 20, body_y), QColor(Theme::CARD_BG));
+    const int gap_y = view.char_rect(view.tag_ranges("card_gap").last().start).center().y();
+    EXPECT_EQ(pixel(right / 2, gap_y), QColor(Theme::COLOR_BG));
 }
 
 TEST_F(TranscriptTest, IconColourAtDrawingFollowsAnalysedAndInFlight) {
