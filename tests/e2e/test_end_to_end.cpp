@@ -6,6 +6,8 @@
 #include "support/temp_home.h"
 #include "ui/application.h"
 #include "ui/input_box.h"
+#include "ui/question_box.h"
+#include "ui/supervisor_view.h"
 #include "ui/transcript_view.h"
 
 #include <QApplication>
@@ -117,6 +119,57 @@ TEST(EndToEnd, TypedMessageReachesTheServerAndTheReplyIsShownAndLogged) {
         EXPECT_EQ(r.at("therapy"), "认知行为");
         EXPECT_EQ(r.at("user_role"), "来访者");
     }
+}
+
+TEST(EndToEnd, QuestionWithAQuoteIsAskedWithTheFullPassage) {
+    TempHome home;
+    FakeChatServer server;
+    server.reply_content(QStringLiteral("这是一个很好的开放式提问。"));
+    home.write(QStringLiteral("counseling_config.json"), settings_for(server.base_url()));
+    AppContext context = ui::default_app_context();
+    context.data_dir = home.data_dir();
+    context.home_dir = home.home();
+    context.key_file = home.key_file();
+    context.sleeper = [](double) {};
+    ui::AssembledApplication program(std::move(context), make_qt_scheduler(), make_thread_pool(3));
+    ui::MainWindow& window = program.window();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // A 20-character passage of the welcome line, selected in the transcript.
+    ui::TranscriptView* transcript = window.chat_display();
+    const QString text = transcript->plain_text();
+    int start = 0;
+    while (start < text.size() && text.at(start).isSpace()) ++start;
+    start = text.indexOf(QLatin1Char('\n'), start) + 1;  // past the card header
+    while (start < text.size() && text.at(start).isSpace()) ++start;
+    const QString passage = text.mid(start, 20);
+    QTextCursor cursor(transcript->document());
+    cursor.setPosition(start);
+    cursor.setPosition(start + 20, QTextCursor::KeepAnchor);
+    transcript->setTextCursor(cursor);
+
+    ui::QuestionBox* box = window.supervisor_entry();
+    box->setFocus();
+    QApplication::processEvents();
+    type_text(box, QStringLiteral("请看这句"));
+    window.quote_btn()->click();
+    type_text(box, QStringLiteral("合适吗"));
+    QTest::keyClick(box, Qt::Key_Return);
+
+    ASSERT_TRUE(wait_until([&] { return server.chat_requests().size() == 1; }));
+    const Json messages = server.last_request_json().at("messages");
+    const QString question = QStringLiteral("请看这句\n") + passage.trimmed() + QStringLiteral("\n\n合适吗");
+    EXPECT_EQ(QString::fromStdString(messages[1].at("content").get<std::string>()),
+              QStringLiteral("对话记录：\n\n\n督导师问题：") + question + QStringLiteral("\n请给出专业回答。"));
+    ASSERT_TRUE(wait_until([&] {
+        return window.supervisor_suggestion()->plain_text().contains(QStringLiteral("这是一个很好的开放式提问。"));
+    }));
+    const QString pane = window.supervisor_suggestion()->plain_text();
+    EXPECT_TRUE(pane.contains(QStringLiteral("  ") + question)) << "the 我 card shows the expanded text";
+    EXPECT_FALSE(pane.contains(QChar(0x201C))) << "no curly marks reach the card";
+    EXPECT_EQ(box->plain_text(), QString());
+    EXPECT_TRUE(program.app().quote_map.isEmpty());
 }
 
 TEST(EndToEnd, BuiltProgramStartsInATemporaryHomeAndRunsUntilStopped) {
