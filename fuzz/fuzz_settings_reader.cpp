@@ -1,11 +1,6 @@
 // libFuzzer target for the settings reader, fed with arbitrary bytes: the settings always
 // load (values or defaults with the warning line) and survive a save and a second load.
-//
-// Not part of the CMake build. Build with clang from the repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/fuzz_settings_reader.cpp src/core/*.cpp \
-//     $(pkg-config --cflags --libs Qt6Core libsodium) -fPIC -o /tmp/fuzz_settings_reader
-//   /tmp/fuzz_settings_reader -max_len=8192
+// Built with -DTESSOMIR_FUZZ=ON under clang (see fuzz/CMakeLists.txt).
 #include "core/app_config.h"
 #include "core/json_io.h"
 

@@ -2,12 +2,7 @@
 // rounds and the custom therapy list, fed with arbitrary bytes. Whatever the bytes, a read
 // ends in records or in the error line, never in a crash, and a loaded file rewrites to
 // bytes that load again to equal records.
-//
-// Not part of the CMake build. Build with clang from the repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/fuzz_store_reader.cpp src/core/*.cpp \
-//     $(pkg-config --cflags --libs Qt6Core libsodium) -fPIC -o /tmp/fuzz_store_reader
-//   /tmp/fuzz_store_reader -max_len=65536
+// Built with -DTESSOMIR_FUZZ=ON under clang (see fuzz/CMakeLists.txt).
 #include "core/custom_therapies.h"
 #include "core/json_io.h"
 #include "core/stores.h"
