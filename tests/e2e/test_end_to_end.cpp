@@ -173,12 +173,7 @@ TEST(EndToEnd, QuestionWithAQuoteIsAskedWithTheFullPassage) {
 }
 
 TEST(EndToEnd, BuiltProgramStartsInATemporaryHomeAndRunsUntilStopped) {
-    // ctest names the binary in TESSOMIR_BINARY; in the build tree it also lies at
-    // <build>/src/app/tessomir beside <build>/tests/test_e2e.
-    QString binary = qEnvironmentVariable("TESSOMIR_BINARY");
-    if (binary.isEmpty()) {
-        binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/tessomir");
-    }
+    const QString binary = QStringLiteral(TESSOMIR_BINARY_PATH);
     ASSERT_TRUE(QFileInfo(binary).isExecutable()) << binary.toStdString();
     TempHome home;
     FakeChatServer server;
