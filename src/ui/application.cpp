@@ -16,13 +16,19 @@
 namespace tessomir::ui {
 
 QTranslator* prepare_application(QApplication& app) {
-    // Families that render Chinese in place of the theme family on Linux and macOS. Emoji are
-    // left to the system's fallback on purpose: a colour emoji face would ignore the text
-    // colour that tells an analysed message's 🔍 from one waiting for analysis.
+    // Families that render Chinese in place of the theme family on Linux and macOS, then the
+    // colour emoji face for the toolbar's and the cards' emoji. The analysis icon names its own
+    // monochrome symbol face, so its colour still tells an analysed message from a waiting one.
     QFont::insertSubstitutions(Theme::FONT_FAMILY,
                                {QStringLiteral("Noto Sans CJK SC"),
                                 QStringLiteral("WenQuanYi Micro Hei"),
-                                QStringLiteral("PingFang SC")});
+                                QStringLiteral("PingFang SC"),
+                                QStringLiteral("Noto Color Emoji")});
+    // Widgets without a font of their own (dialog labels, standard buttons) use the theme
+    // family too, so Chinese never falls back to whatever face the system picks first.
+    QFont base = app.font();
+    base.setFamily(Theme::FONT_FAMILY);
+    app.setFont(base);
     QPalette palette = app.palette();
     palette.setColor(QPalette::WindowText, QColor(Theme::COLOR_TEXT));
     palette.setColor(QPalette::Text, QColor(Theme::COLOR_TEXT));
