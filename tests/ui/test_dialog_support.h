@@ -1,7 +1,7 @@
 #pragma once
-// Scripted answers for the dialogs' modal boxes, plus small builders the dialog tests share.
+// Small builders the dialog tests share, and the scripted boxes.
 #include "core/records.h"
-#include "ui/dialogs/message_boxes.h"
+#include "support/scripted_boxes.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -10,56 +10,6 @@
 #include <vector>
 
 namespace tessomir::test {
-
-struct BoxCall {
-    QString kind;   // "ask", "info", "warning", "error", "open_file", "get_text"
-    QString title;
-    QString text;
-};
-
-class ScriptedBoxes final : public ui::MessageBoxes {
-public:
-    std::vector<BoxCall> calls;
-    std::deque<bool> answers;                 // ask_yes_no; empty: No (a closed box)
-    std::deque<QString> files;                // open_file; empty: cancelled
-    std::deque<std::optional<QString>> texts; // get_text; empty: cancelled
-
-    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
-        calls.push_back({QStringLiteral("ask"), title, text});
-        if (answers.empty()) return false;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void info(QWidget*, const QString& title, const QString& text) override {
-        calls.push_back({QStringLiteral("info"), title, text});
-    }
-    void warning(QWidget*, const QString& title, const QString& text) override {
-        calls.push_back({QStringLiteral("warning"), title, text});
-    }
-    void error(QWidget*, const QString& title, const QString& text) override {
-        calls.push_back({QStringLiteral("error"), title, text});
-    }
-    QString open_file(QWidget*, const QString& title, const QString& filters) override {
-        calls.push_back({QStringLiteral("open_file"), title, filters});
-        if (files.empty()) return {};
-        const QString f = files.front();
-        files.pop_front();
-        return f;
-    }
-    std::optional<QString> get_text(QWidget*, const QString& title, const QString& prompt) override {
-        calls.push_back({QStringLiteral("get_text"), title, prompt});
-        if (texts.empty()) return std::nullopt;
-        auto t = texts.front();
-        texts.pop_front();
-        return t;
-    }
-
-    // The one call made, or a failure naming what was made.
-    bool only(const QString& kind, const QString& title, const QString& text) const {
-        return calls.size() == 1 && calls[0].kind == kind && calls[0].title == title && calls[0].text == text;
-    }
-};
 
 inline Session round_with(int number, const QString& timestamp,
                           std::vector<std::pair<QString, QString>> lines = {}) {

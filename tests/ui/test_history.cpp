@@ -257,7 +257,7 @@ TEST_F(SessionHistory, DeletingTheLastRoundLeavesTheViewerOpenAndEmpty) {
     select_row(viewer->widgets().list, 0);
     boxes.answers = {true};
     QTest::mouseClick(viewer->widgets().delete_button, Qt::LeftButton);
-    EXPECT_TRUE(boxes.only(QStringLiteral("ask"), QStringLiteral("删除"), QStringLiteral("确定要删除第 4 轮咨询记录吗？")));
+    EXPECT_TRUE(boxes.only(QStringLiteral("question"), QStringLiteral("删除"), QStringLiteral("确定要删除第 4 轮咨询记录吗？")));
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->widgets().list->count(), 0);

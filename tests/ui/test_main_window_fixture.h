@@ -5,8 +5,8 @@
 #include "engine/counseling_app.h"
 #include "support/inline_worker_pool.h"
 #include "support/manual_scheduler.h"
+#include "support/scripted_boxes.h"
 #include "support/temp_home.h"
-#include "ui/dialogs/message_boxes.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -23,42 +23,8 @@ using test::InlineWorkerPool;
 using test::ManualScheduler;
 using test::TempHome;
 
-struct BoxCall {
-    QString kind;
-    QString title;
-    QString text;
-};
-
-class ScriptedBoxes : public ui::MessageBoxes {
-public:
-    std::deque<bool> answers;  // yes/no answers in order; No when empty
-    std::deque<std::optional<QString>> texts;  // text-input answers; cancelled when empty
-    std::vector<BoxCall> calls;
-
-    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
-        calls.push_back({QStringLiteral("question"), title, text});
-        if (answers.empty()) return false;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void info(QWidget*, const QString& t, const QString& x) override { calls.push_back({"info", t, x}); }
-    void warning(QWidget*, const QString& t, const QString& x) override { calls.push_back({"warning", t, x}); }
-    void error(QWidget*, const QString& t, const QString& x) override { calls.push_back({"error", t, x}); }
-    QString open_file(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QString> get_text(QWidget*, const QString& title, const QString& prompt) override {
-        calls.push_back({QStringLiteral("get_text"), title, prompt});
-        if (texts.empty()) return std::nullopt;
-        auto t = texts.front();
-        texts.pop_front();
-        return t;
-    }
-    bool has(const QString& kind, const QString& title, const QString& text) const {
-        for (const BoxCall& c : calls)
-            if (c.kind == kind && c.title == title && c.text == text) return true;
-        return false;
-    }
-};
+using test::BoxCall;
+using test::ScriptedBoxes;
 
 class WindowHarness {
 public:
