@@ -5,30 +5,10 @@
 
 namespace tessomir::ui {
 
-SupervisorView::SupervisorView(QWidget* parent)
-    : TaggedTextView(parent),
-      font_size_(Theme::FONT_SIZE_SUPERVISOR),
-      clock_([] { return QDateTime::currentDateTime(); }) {
-    setReadOnly(true);
-    document()->setUndoRedoEnabled(false);
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    // A scroll bar that comes and goes changes the text width, and every change of width lays
-    // the whole text out again: a redraw would pay for its layout twice.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFont(theme_font(font_size_));
-}
-
-void SupervisorView::set_font_size(int pixels) {
-    font_size_ = pixels;
-    setFont(theme_font(pixels));
-}
-
-void SupervisorView::set_clock(std::function<QDateTime()> clock) {
-    clock_ = std::move(clock);
-}
+SupervisorView::SupervisorView(QWidget* parent) : CardView(Theme::FONT_SIZE_SUPERVISOR, parent) {}
 
 void SupervisorView::config_tags() {
-    const auto styles = cards::supervisor_tag_styles(font_size_);
+    const auto styles = cards::supervisor_tag_styles(font_size());
     for (auto it = styles.begin(); it != styles.end(); ++it) {
         configure_tag(it.key(), it.value());
     }
@@ -46,7 +26,7 @@ bool SupervisorView::append_suggestion(const QString& speaker, const QString& te
     fingerprints_.insert(fingerprint);
 
     const auto runs = cards::supervisor_card(speaker, text,
-                                             clock_().toString(QStringLiteral("HH:mm:ss")));
+                                             now().toString(QStringLiteral("HH:mm:ss")));
     insert_runs_at_end(runs);
     config_tags();
     scroll_to_end();

@@ -2,24 +2,18 @@
 // The supervisor pane: a running record of cards (the trainee's questions, the supervisor's
 // answers and suggestions). A card whose text normalises to one already shown since the last
 // clear is dropped. The record export reads the plain text back, so its layout is fixed.
-#include "ui/tagged_text_view.h"
+#include "ui/card_view.h"
 
-#include <QDateTime>
 #include <QSet>
 
-#include <functional>
 
 namespace tessomir::ui {
 
-class SupervisorView : public TaggedTextView {
+class SupervisorView : public CardView {
     Q_OBJECT
 public:
     explicit SupervisorView(QWidget* parent = nullptr);
 
-    // Supervisor font size in pixels; existing cards take it when the next card is appended.
-    void set_font_size(int pixels);
-    int font_size() const { return font_size_; }
-    void set_clock(std::function<QDateTime()> clock);
 
     // Appends a card for "我", "督导师" (or any other speaker, shown as "督导师"); "系统"
     // notices are ignored. Returns whether a card was drawn (false for a duplicate).
@@ -37,8 +31,6 @@ public:
 private:
     void config_tags();
 
-    int font_size_;
-    std::function<QDateTime()> clock_;
     QSet<QString> fingerprints_;
 };
 

@@ -7,18 +7,7 @@
 
 namespace tessomir::ui {
 
-TranscriptView::TranscriptView(QWidget* parent)
-    : TaggedTextView(parent),
-      font_size_(Theme::FONT_SIZE_CHAT),
-      clock_([] { return QDateTime::currentDateTime(); }) {
-    setReadOnly(true);
-    document()->setUndoRedoEnabled(false);
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    // A scroll bar that comes and goes changes the text width, and every change of width lays
-    // the whole text out again: a redraw would pay for its layout twice.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFont(theme_font(font_size_));
-
+TranscriptView::TranscriptView(QWidget* parent) : CardView(Theme::FONT_SIZE_CHAT, parent) {
     connect(this, &TaggedTextView::tag_entered, this, [this](const QString&, int position) {
         for (const QString& name : tags_at(position)) {
             if (name.startsWith(cards::tag::ANALYSIS_PREFIX)) {
@@ -47,22 +36,13 @@ TranscriptView::TranscriptView(QWidget* parent)
     });
 }
 
-void TranscriptView::set_font_size(int pixels) {
-    font_size_ = pixels;
-    setFont(theme_font(pixels));
-}
-
-void TranscriptView::set_clock(std::function<QDateTime()> clock) {
-    clock_ = std::move(clock);
-}
-
 QString TranscriptView::fmt_timestamp(const QString& timestamp) const {
     // The clock is read only when the time is not stored (it is slow to ask).
-    return cards::fmt_timestamp(timestamp, timestamp.isEmpty() ? clock_() : QDateTime());
+    return cards::fmt_timestamp(timestamp, timestamp.isEmpty() ? now() : QDateTime());
 }
 
 void TranscriptView::config_chat_card_tags() {
-    const auto styles = cards::transcript_tag_styles(font_size_);
+    const auto styles = cards::transcript_tag_styles(font_size());
     for (auto it = styles.begin(); it != styles.end(); ++it) {
         configure_tag(it.key(), it.value());
     }
@@ -92,7 +72,7 @@ void TranscriptView::append_card(const QString& trainee_role, const QString& rol
     config_chat_card_tags();
     begin_batch();
     draw_card(trainee_role, role, content, analysis, index,
-              clock_().toString(QStringLiteral("HH:mm")), analyzing || has_analysis(analysis));
+              now().toString(QStringLiteral("HH:mm")), analyzing || has_analysis(analysis));
     end_batch();
     scroll_to_end();
 }

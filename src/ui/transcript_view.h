@@ -3,27 +3,18 @@
 // read-only view. Counsellor cards end their body with the analysis icon, whose hover and
 // click are reported as signals; the window applies the supervision rules to them.
 #include "core/conversation.h"
-#include "ui/tagged_text_view.h"
+#include "ui/card_view.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QSet>
 
-#include <functional>
 
 namespace tessomir::ui {
 
-class TranscriptView : public TaggedTextView {
+class TranscriptView : public CardView {
     Q_OBJECT
 public:
     explicit TranscriptView(QWidget* parent = nullptr);
-
-    // The transcript font size in pixels: the view's base font and the card tags' sizes.
-    // Existing cards take it at the next drawing.
-    void set_font_size(int pixels);
-    int font_size() const { return font_size_; }
-    // The clock of the card times (tests fix it).
-    void set_clock(std::function<QDateTime()> clock);
 
     // Appends the card of the entry just added at position `index` of the conversation, with
     // the current time, and scrolls to the end. Nothing else is redrawn.
@@ -64,8 +55,6 @@ private:
                    const Json& analysis, int index, const QString& time_text, bool grey_icon);
     void defer(std::function<void()> action);
 
-    int font_size_;
-    std::function<QDateTime()> clock_;
     QList<std::function<void()>> deferred_;
     bool flush_posted_ = false;
 };

@@ -1,0 +1,27 @@
+#include "ui/card_view.h"
+
+#include "ui/theme.h"
+
+namespace tessomir::ui {
+
+CardView::CardView(int font_size, QWidget* parent)
+    : TaggedTextView(parent), font_size_(font_size), clock_([] { return QDateTime::currentDateTime(); }) {
+    setReadOnly(true);
+    document()->setUndoRedoEnabled(false);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    // A scroll bar that comes and goes changes the text width, and every change of width lays
+    // the whole text out again: a redraw would pay for its layout twice.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFont(theme_font(font_size_));
+}
+
+void CardView::set_font_size(int pixels) {
+    font_size_ = pixels;
+    setFont(theme_font(pixels));
+}
+
+void CardView::set_clock(std::function<QDateTime()> clock) {
+    clock_ = std::move(clock);
+}
+
+}  // namespace tessomir::ui
