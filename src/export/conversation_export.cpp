@@ -1,5 +1,7 @@
 #include "export/conversation_export.h"
 
+#include "export/document_head.h"
+
 namespace tessomir {
 namespace {
 
@@ -65,12 +67,7 @@ void add_analysis_to_pdf(PdfStory& story, const QStringList& lines) {
 }
 
 DocxWriter conversation_docx(const ExportHeader& header, const std::vector<ConversationEntry>& entries) {
-    DocxWriter doc;
-    doc.set_title(export_text::CONVERSATION_TITLE);
-    doc.add_heading(export_text::CONVERSATION_TITLE, 0);
-    doc.add_paragraph(header.info_line);
-    doc.add_paragraph(header.time_line);
-    doc.add_paragraph(export_text::SEPARATOR);
+    DocxWriter doc = docx_with_head(export_text::CONVERSATION_TITLE, header);
     for (const ConversationEntry& entry : entries) {
         DocxParagraph& paragraph = doc.add_paragraph();
         paragraph.runs.push_back({entry.speaker + QStringLiteral(": "),
@@ -82,13 +79,7 @@ DocxWriter conversation_docx(const ExportHeader& header, const std::vector<Conve
 }
 
 PdfStory conversation_pdf_story(const ExportHeader& header, const std::vector<ConversationEntry>& entries) {
-    PdfStory story;
-    story.add_paragraph(PdfStyle::Title, pdf_escape(export_text::CONVERSATION_TITLE));
-    story.add_spacer(12);
-    // The info line carries the therapy name, which a user may have typed: escaped as well.
-    story.add_paragraph(PdfStyle::Body, pdf_escape(header.info_line));
-    story.add_paragraph(PdfStyle::Body, pdf_escape(header.time_line));
-    story.add_spacer(12);
+    PdfStory story = pdf_story_with_head(export_text::CONVERSATION_TITLE, header);
     for (const ConversationEntry& entry : entries) {
         story.add_paragraph(PdfStyle::Body, QStringLiteral("<b>%1:</b> %2")
                                                 .arg(pdf_escape(entry.speaker), pdf_escape(entry.text)));

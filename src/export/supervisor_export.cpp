@@ -1,5 +1,7 @@
 #include "export/supervisor_export.h"
 
+#include "export/document_head.h"
+
 namespace tessomir {
 namespace {
 
@@ -37,12 +39,7 @@ std::vector<SupervisorEntry> get_supervisor_entries(const QString& pane_text) {
 }
 
 DocxWriter supervisor_docx(const ExportHeader& header, const std::vector<SupervisorEntry>& entries) {
-    DocxWriter doc;
-    doc.set_title(export_text::SUPERVISOR_TITLE);
-    doc.add_heading(export_text::SUPERVISOR_TITLE, 0);
-    doc.add_paragraph(header.info_line);
-    doc.add_paragraph(header.time_line);
-    doc.add_paragraph(export_text::SEPARATOR);
+    DocxWriter doc = docx_with_head(export_text::SUPERVISOR_TITLE, header);
     for (const SupervisorEntry& entry : entries) {
         doc.add_paragraph(entry.head, RunFormat{true, false, export_text::ENTRY_SIZE_HALF_POINTS, {}});
         if (!entry.content.isEmpty()) {
@@ -53,12 +50,7 @@ DocxWriter supervisor_docx(const ExportHeader& header, const std::vector<Supervi
 }
 
 PdfStory supervisor_pdf_story(const ExportHeader& header, const std::vector<SupervisorEntry>& entries) {
-    PdfStory story;
-    story.add_paragraph(PdfStyle::Title, pdf_escape(export_text::SUPERVISOR_TITLE));
-    story.add_spacer(12);
-    story.add_paragraph(PdfStyle::Body, pdf_escape(header.info_line));
-    story.add_paragraph(PdfStyle::Body, pdf_escape(header.time_line));
-    story.add_spacer(12);
+    PdfStory story = pdf_story_with_head(export_text::SUPERVISOR_TITLE, header);
     for (const SupervisorEntry& entry : entries) {
         story.add_paragraph(PdfStyle::Body, QStringLiteral("<b>%1</b>").arg(pdf_escape(entry.head)));
         if (!entry.content.isEmpty()) {
