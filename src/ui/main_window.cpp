@@ -89,13 +89,24 @@ void make_selectable_read_only(TaggedTextView* view) {
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-void style_view(TaggedTextView* view, int font_size, bool border) {
-    view->setFont(theme_font(font_size));
-    view->setLineWrapMode(QTextEdit::WidgetWidth);
+// A card pane in a frame of its own with a 5 px margin: read-only but selectable, its card
+// times read from the window's clock.
+template <class View>
+View* add_card_pane(QWidget* paned, const QString& frame_name, const QString& view_name, bool border,
+                    Scheduler& scheduler, QFrame*& frame) {
+    frame = plain_frame(paned, frame_name);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(5, 5, 5, 5);
+    auto* view = new View(frame);
+    view->set_clock([&scheduler] { return scheduler.now(); });
+    view->setObjectName(view_name);
     view->setStyleSheet(QStringLiteral("QTextEdit { background: %1; border: %2; }")
                             .arg(Theme::COLOR_BG,
                                  border ? QStringLiteral("1px solid ") + Theme::COLOR_BORDER
                                         : QStringLiteral("none")));
+    make_selectable_read_only(view);
+    layout->addWidget(view);
+    return view;
 }
 
 }  // namespace
@@ -204,15 +215,10 @@ QWidget* MainWindow::build_conversation_area() {
     chat_paned_->setChildrenCollapsible(false);
     outer->addWidget(chat_paned_);
 
-    auto* display_frame = plain_frame(chat_paned_, QStringLiteral("chat_display_frame"));
-    auto* display_layout = new QVBoxLayout(display_frame);
-    display_layout->setContentsMargins(5, 5, 5, 5);
-    chat_display_ = new TranscriptView(display_frame);
-    chat_display_->set_clock([this] { return scheduler_.now(); });
-    chat_display_->setObjectName(QStringLiteral("chat_display"));
-    style_view(chat_display_, Theme::FONT_SIZE_CHAT, false);
-    make_selectable_read_only(chat_display_);
-    display_layout->addWidget(chat_display_);
+    QFrame* display_frame = nullptr;
+    chat_display_ = add_card_pane<TranscriptView>(chat_paned_, QStringLiteral("chat_display_frame"),
+                                                  QStringLiteral("chat_display"), false, scheduler_,
+                                                  display_frame);
 
     auto* input_frame = plain_frame(chat_paned_, QStringLiteral("input_frame"));
     auto* input_layout = new QHBoxLayout(input_frame);
@@ -283,15 +289,9 @@ QWidget* MainWindow::build_supervisor_panel() {
     supervisor_paned_->setHandleWidth(8);
     supervisor_paned_->setChildrenCollapsible(false);
 
-    suggestion_frame_ = plain_frame(supervisor_paned_, QStringLiteral("suggestion_frame"));
-    auto* suggestion_layout = new QVBoxLayout(suggestion_frame_);
-    suggestion_layout->setContentsMargins(5, 5, 5, 5);
-    supervisor_suggestion_ = new SupervisorView(suggestion_frame_);
-    supervisor_suggestion_->set_clock([this] { return scheduler_.now(); });
-    supervisor_suggestion_->setObjectName(QStringLiteral("supervisor_suggestion"));
-    style_view(supervisor_suggestion_, Theme::FONT_SIZE_SUPERVISOR, true);
-    make_selectable_read_only(supervisor_suggestion_);
-    suggestion_layout->addWidget(supervisor_suggestion_);
+    supervisor_suggestion_ = add_card_pane<SupervisorView>(supervisor_paned_, QStringLiteral("suggestion_frame"),
+                                                           QStringLiteral("supervisor_suggestion"), true,
+                                                           scheduler_, suggestion_frame_);
 
     auto* question_frame = plain_frame(supervisor_paned_, QStringLiteral("supervisor_input_frame"));
     auto* question_layout = new QHBoxLayout(question_frame);
