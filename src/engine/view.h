@@ -42,54 +42,53 @@ public:
     virtual void show_warning(const QString& title, const QString& text) = 0;
     virtual void show_error(const QString& title, const QString& text) = 0;
 
-    // The operations below have do-nothing defaults so a window can adopt them one by one.
     // Toolbar
     // The session timer label's whole text ("⏱ 00:00", "⏱ 1:00:00").
-    virtual void set_timer_text(const QString& /*text*/) {}
+    virtual void set_timer_text(const QString& text) = 0;
     // The client button's whole text ("👥 {name}" or "👥 选择来访者").
-    virtual void set_client_button_label(const QString& /*text*/) {}
+    virtual void set_client_button_label(const QString& text) = 0;
     // Sets the role selector to app.role (also after a declined switch).
-    virtual void update_role_selector() {}
+    virtual void update_role_selector() = 0;
     // Shows the client controls in role "咨询师", the counsellor-gender controls in "来访者".
-    virtual void update_role_visibility() {}
+    virtual void update_role_visibility() = 0;
     // Sets the therapy selector to app.therapy_approach (also after a declined switch).
-    virtual void update_therapy_selector() {}
+    virtual void update_therapy_selector() = 0;
 
     // Save progress: open the modal dialog (label "正在保存咨询记录...") and draw it at once;
     // change its label and redraw; stop its bar; close it.
-    virtual void open_save_progress(const QString& /*title*/) {}
-    virtual void set_save_progress_text(const QString& /*text*/) {}
-    virtual void stop_save_progress() {}
-    virtual void close_save_progress() {}
+    virtual void open_save_progress(const QString& title) = 0;
+    virtual void set_save_progress_text(const QString& text) = 0;
+    virtual void stop_save_progress() = 0;
+    virtual void close_save_progress() = 0;
 
     // Supervision
     // One supervisor-pane card; speaker "我", "督导师" or "系统"; duplicates are dropped.
-    virtual void append_suggestion(const QString& /*speaker*/, const QString& /*text*/) {}
+    virtual void append_suggestion(const QString& speaker, const QString& text) = 0;
     // After refresh_display(true) for an analysis: once idle, bring message n's icon and the
     // six lines below it into view.
-    virtual void reveal_analysis(int /*index*/) {}
+    virtual void reveal_analysis(int index) = 0;
     // A clicked icon: colour it grey and put the " ⏳分析中..." marker right after it.
-    virtual void show_analysis_pending(int /*index*/) {}
+    virtual void show_analysis_pending(int index) = 0;
 
     // Supervisor question box
     // The selected passage to quote: the first non-blank selection of transcript, supervisor
     // pane, question box, input box, else the primary selection; "" when none.
-    virtual QString quote_source_text() const { return {}; }
-    virtual void clear_supervisor_placeholder() {}
-    virtual QString supervisor_entry_text() const { return {}; }
+    virtual QString quote_source_text() const = 0;
+    virtual void clear_supervisor_placeholder() = 0;
+    virtual QString supervisor_entry_text() const = 0;
     // The quote ranges of the box, [start, end) in document order.
-    virtual std::vector<std::pair<int, int>> supervisor_quote_ranges() const { return {}; }
+    virtual std::vector<std::pair<int, int>> supervisor_quote_ranges() const = 0;
     // Appends lead (untagged), the token (tag "quote") and two line feeds; cursor to the end,
     // scroll to it, focus the box.
-    virtual void append_quote(const QString& /*lead*/, const QString& /*token*/) {}
-    virtual void clear_supervisor_entry() {}
-    virtual void hide_quote_delete_button() {}
+    virtual void append_quote(const QString& lead, const QString& token) = 0;
+    virtual void clear_supervisor_entry() = 0;
+    virtual void hide_quote_delete_button() = 0;
 
     // Push-to-talk
     // The talk button: "🎤 录音中..." in red while recording, else its idle look.
-    virtual void show_talk_button(bool /*recording*/) {}
+    virtual void show_talk_button(bool recording) = 0;
     // Keyboard focus to the transcript (or the main window), so the space bar records again.
-    virtual void focus_transcript() {}
+    virtual void focus_transcript() = 0;
 };
 
 }  // namespace tessomir
