@@ -98,6 +98,8 @@ struct LinesCase {
     Json analysis;
     QList<AnalysisLine> expected;
 };
+// Test names carry the case name; gtest would otherwise print the case as raw bytes.
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class AnalysisLines : public ::testing::TestWithParam<LinesCase> {};
 
