@@ -16,6 +16,17 @@ namespace tessomir {
 namespace {
 constexpr int kProgressCloseMs = 1200;
 constexpr int kTickMs = 1000;
+
+// The store's record of a profile: a reload replaces every record, so a profile held from
+// before it is re-found by name (the first in store order); one the store lacks stays as given.
+std::shared_ptr<ClientProfile> store_record_of(const ClientRepository& repo, std::shared_ptr<ClientProfile> profile) {
+    const auto all = repo.get_all();
+    if (std::find(all.begin(), all.end(), profile) != all.end()) return profile;
+    for (const auto& p : all) {
+        if (p->name == profile->name) return p;
+    }
+    return profile;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- reset and ending
@@ -128,17 +139,7 @@ void CounselingApp::select_client(std::shared_ptr<ClientProfile> profile) {
         if (!view_.ask_yes_no(texts::CLIENT_SWITCH_TITLE, q)) return;
     }
     // The store's record of the chosen profile now: a save above reloaded the store.
-    std::shared_ptr<ClientProfile> chosen = profile;
-    const auto all = client_repo->get_all();
-    if (std::find(all.begin(), all.end(), profile) == all.end()) {
-        for (const auto& p : all) {
-            if (p->name == profile->name) {
-                chosen = p;
-                break;
-            }
-        }
-    }
-    current_client = chosen;
+    current_client = store_record_of(*client_repo, profile);
     follow_client_voice(current_client);
     update_client_btn_label();
     view_.update_status();
@@ -280,6 +281,7 @@ void CounselingApp::load_session(const Session* round_ptr, std::shared_ptr<Clien
     }
     const Session round = *round_ptr;
     if (role == Role::COUNSELOR && profile) {
+        profile = store_record_of(*client_repo, profile);
         current_client = profile;
         current_client_used = profile;
         ai_client_voice = voice_for_client_gender(profile->gender);

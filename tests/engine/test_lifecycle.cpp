@@ -467,6 +467,27 @@ TEST(LoadSession, NoToTheQuestionStillChangesTheClientAndAnEmptyRoundIsRefused) 
                                          QStringLiteral("show_info|提示|该轮对话没有记录。")}));
 }
 
+TEST(LoadSession, AProfileHeldFromBeforeAReloadIsReplacedByTheStoresRecord) {
+    EngineHarness h;
+    ClientProfile a = profile_named(QStringLiteral("甲"));
+    a.sessions = {saved_round(1, QStringLiteral("一"))};
+    h.add_profile(a);
+    h.start(false);
+    h.app->set_role(kCounsellor);
+    const auto stale = std::make_shared<ClientProfile>(*h.app->clients.at(0));
+
+    h.app->load_session(&stale->sessions.at(0), stale);
+    ASSERT_EQ(h.app->current_client, h.app->client_repo->get_all().at(0));
+    EXPECT_EQ(h.app->current_client_used, h.app->current_client);
+
+    // A round continued from it reaches the store, not a copy the store never writes.
+    h.app->add_message(QStringLiteral("user"), QStringLiteral("继续"));
+    h.view.answer({true});
+    h.app->reset_conversation();
+    h.app->client_repo->reload();
+    EXPECT_EQ(h.app->client_repo->get_all().at(0)->sessions.size(), 2u);
+}
+
 TEST(LoadSession, ClientRoleContinuationAndSpeakers) {
     EngineHarness h;
     h.start(false);
