@@ -60,4 +60,12 @@ TEST(PdfFontSearch, RegistersTheKaiFaceUnderItsAlias) {
     EXPECT_EQ(find_pdf_font({UKAI}).family, first.family);
 }
 
+TEST(PdfFontSearch, DefaultSearchTriesTheKaiFilesInOrderBeforeTheLinuxFaces) {
+    const QStringList candidates = tessomir::default_pdf_font_candidates();
+    ASSERT_GE(candidates.size(), 3);
+    EXPECT_EQ(candidates.mid(0, 3), (QStringList{QStringLiteral("C:/Windows/Fonts/simkai.ttf"),
+                                                 QStringLiteral("C:/Windows/Fonts/STKAITI.TTF"),
+                                                 QStringLiteral("/System/Library/Fonts/STKaiti.ttf")}));
+}
+
 }  // namespace
