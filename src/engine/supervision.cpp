@@ -110,8 +110,10 @@ void CounselingApp::on_analysis_click(int index) {
     if (index < 0 || index >= static_cast<int>(messages.size())) return;
     if (has_analysis(messages[index].analysis)) return;
     if (analyzing_.count(index)) return;
-    view_.show_analysis_pending(index);
+    // Marked in flight first, so the colour rule already answers grey when the window
+    // recolours the icon; the job's outcome is posted, so it cannot overtake the marker.
     submit_analysis(index);
+    view_.show_analysis_pending(index);
 }
 
 }  // namespace tessomir
