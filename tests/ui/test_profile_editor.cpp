@@ -64,6 +64,21 @@ protected:
     std::function<Json(const QString&, const QString&)> extract;
 };
 
+TEST_F(Editor, SaveSitsTwentyFivePixelsBelowTheLastEntryAndCancelTwentyBelowSave) {
+    // Five around each entry cell plus twenty around "保存"; "取消" has no padding of its own.
+    auto d = open_manager();
+    QTest::mouseClick(d->add_button(), Qt::LeftButton);
+    QPointer<ProfileEditorDialog> e = d->editor();
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+    const QRect last = e->entry(7)->geometry();
+    const QRect save = e->save_button()->geometry();
+    const QRect cancel = e->cancel_button()->geometry();
+    EXPECT_EQ(save.top() - (last.bottom() + 1), 25);
+    EXPECT_EQ(cancel.top() - (save.bottom() + 1), 20);
+    e->close();
+}
+
 TEST_F(Editor, AnEmptyAdditionSavesUnsetTextsAgeThirtyAndNoScores) {
     auto d = open_manager();
     QTest::mouseClick(d->add_button(), Qt::LeftButton);

@@ -43,7 +43,7 @@ ProfileEditorDialog::ProfileEditorDialog(QWidget* owner, ClientRepository& repo,
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     grid->addItem(new QSpacerItem(0, 15), 8, 0);
     grid->addWidget(save_, 9, 0, 1, 2, Qt::AlignHCenter);
-    grid->addItem(new QSpacerItem(0, 15), 10, 0);
+    grid->addItem(new QSpacerItem(0, 10), 10, 0);   // with the row spacing, twenty below "保存"
     grid->addWidget(cancel_, 11, 0, 1, 2, Qt::AlignHCenter);
     grid->setRowStretch(12, 1);
     save_->setDefault(false);
