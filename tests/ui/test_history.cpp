@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -246,6 +247,23 @@ TEST_F(SessionHistory, EntriesShowStoredNumbersWithGapsAndRepeats) {
     const auto lines = speaker_lines(viewer->widgets().transcript);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].second, QStringLiteral("#2980B9"));   // the client colour of the theme
+}
+
+TEST_F(SessionHistory, HeaderPanesAndButtonsKeepTheirVerticalGaps) {
+    add(1);
+    open();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+    const auto& w = viewer->widgets();
+    const QRect title = w.title->geometry();
+    const QRect count = w.count->geometry();
+    const QRect panes = w.splitter->geometry();
+    const QRect close = w.close_button->geometry();
+    EXPECT_EQ(std::min(title.top(), count.top()), 16);
+    EXPECT_EQ(panes.top() - (std::max(title.bottom(), count.bottom()) + 1), 8);
+    EXPECT_EQ(close.top() - (panes.bottom() + 1), 10);
+    EXPECT_EQ(viewer->height() - (close.bottom() + 1), 16);
+    viewer->close();
 }
 
 TEST_F(SessionHistory, DeletingTheLastRoundLeavesTheViewerOpenAndEmpty) {

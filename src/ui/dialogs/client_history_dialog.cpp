@@ -26,6 +26,11 @@ RoundViewerLook client_viewer_look() {
     look.heading_size = 14;
     look.heading_colour = QStringLiteral("#333333");
     look.button_gap = 5;
+    // Ten around the header and the panes, fifteen around the button row.
+    look.top_margin = 10;
+    look.header_gap = 20;
+    look.panes_gap = 25;
+    look.bottom_margin = 15;
     return look;
 }
 

@@ -19,8 +19,8 @@ namespace tessomir::ui {
 RoundViewerWidgets build_round_viewer(QDialog* dialog, const RoundViewerLook& look) {
     RoundViewerWidgets w;
     auto* outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(look.side_margin, 10, look.side_margin, 10);
-    outer->setSpacing(10);
+    outer->setContentsMargins(look.side_margin, look.top_margin, look.side_margin, look.bottom_margin);
+    outer->setSpacing(0);
 
     auto* header = new QHBoxLayout;
     w.title = new QLabel(dialog);
@@ -29,6 +29,7 @@ RoundViewerWidgets build_round_viewer(QDialog* dialog, const RoundViewerLook& lo
     header->addStretch(1);
     header->addWidget(w.count, 0, Qt::AlignRight | Qt::AlignBottom);
     outer->addLayout(header);
+    outer->addSpacing(look.header_gap);
 
     w.splitter = new QSplitter(Qt::Horizontal, dialog);
     w.splitter->setHandleWidth(6);
@@ -68,6 +69,7 @@ RoundViewerWidgets build_round_viewer(QDialog* dialog, const RoundViewerLook& lo
     w.splitter->setSizes({look.left_width, look.right_width});
     w.splitter->setStretchFactor(1, 1);
     outer->addWidget(w.splitter, 1);
+    outer->addSpacing(look.panes_gap);
 
     auto* buttons = new QHBoxLayout;
     w.delete_button = new QPushButton(HistoryTexts::DELETE_BUTTON, dialog);

@@ -36,6 +36,10 @@ struct RoundViewerLook {
     int heading_size;
     QString heading_colour;
     int button_gap;              // between delete and load
+    int top_margin;              // above the header
+    int header_gap;              // header to panes
+    int panes_gap;               // panes to buttons
+    int bottom_margin;           // below the buttons
 };
 
 RoundViewerWidgets build_round_viewer(QDialog* dialog, const RoundViewerLook& look);

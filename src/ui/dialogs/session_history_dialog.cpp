@@ -29,6 +29,10 @@ RoundViewerLook session_viewer_look() {
     look.heading_size = Theme::FONT_SIZE_NORMAL;
     look.heading_colour = Theme::COLOR_TEXT;
     look.button_gap = 10;
+    look.top_margin = 16;
+    look.header_gap = 8;
+    look.panes_gap = 10;
+    look.bottom_margin = 16;
     return look;
 }
 
