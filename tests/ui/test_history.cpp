@@ -47,6 +47,25 @@ void select_row(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
+struct VerticalGaps {
+    int top;           // window edge to header
+    int header_gap;    // header to panes
+    int panes_gap;     // panes to buttons
+    int bottom;        // buttons to window edge
+};
+
+void expect_vertical_gaps(QWidget* window, const ui::RoundViewerWidgets& w, VerticalGaps gaps) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect title = w.title->geometry();
+    const QRect count = w.count->geometry();
+    const QRect panes = w.splitter->geometry();
+    const QRect buttons = w.delete_button->geometry() | w.load_button->geometry() | w.close_button->geometry();
+    EXPECT_EQ(std::min(title.top(), count.top()), gaps.top);
+    EXPECT_EQ(panes.top() - (std::max(title.bottom(), count.bottom()) + 1), gaps.header_gap);
+    EXPECT_EQ(buttons.top() - (panes.bottom() + 1), gaps.panes_gap);
+    EXPECT_EQ(window->height() - (buttons.bottom() + 1), gaps.bottom);
+}
+
 class ClientHistory : public ::testing::Test {
 protected:
     ClientHistory() : repo(home.file(QStringLiteral("clients.json"))),
@@ -72,6 +91,18 @@ protected:
     ScriptedBoxes boxes;
     QStringList events;
 };
+
+TEST_F(ClientHistory, HeaderPanesAndButtonsKeepTheirVerticalGaps) {
+    repo.add(std::make_shared<ClientProfile>(test::profile_named(QStringLiteral("甲"), 1)));
+    auto d = open_manager();
+    d->select(0);
+    d->view_history();
+    QPointer<ClientHistoryDialog> h = d->history();
+    ASSERT_TRUE(h);
+    // Ten around the header and around the panes, fifteen around the button row.
+    expect_vertical_gaps(h, h->widgets(), {10, 20, 25, 15});
+    h->close();
+}
 
 TEST_F(ClientHistory, EntriesAreNumberedByPositionAndRenumberedAfterADeletion) {
     ClientProfile p = test::profile_named(QStringLiteral("甲"), 3);
@@ -253,16 +284,7 @@ TEST_F(SessionHistory, HeaderPanesAndButtonsKeepTheirVerticalGaps) {
     add(1);
     open();
     ASSERT_TRUE(viewer);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
-    const auto& w = viewer->widgets();
-    const QRect title = w.title->geometry();
-    const QRect count = w.count->geometry();
-    const QRect panes = w.splitter->geometry();
-    const QRect close = w.close_button->geometry();
-    EXPECT_EQ(std::min(title.top(), count.top()), 16);
-    EXPECT_EQ(panes.top() - (std::max(title.bottom(), count.bottom()) + 1), 8);
-    EXPECT_EQ(close.top() - (panes.bottom() + 1), 10);
-    EXPECT_EQ(viewer->height() - (close.bottom() + 1), 16);
+    expect_vertical_gaps(viewer, viewer->widgets(), {16, 8, 10, 16});
     viewer->close();
 }
 
