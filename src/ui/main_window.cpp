@@ -84,6 +84,18 @@ QPushButton* make_button(const QString& text, int w, int h, int font_size, QWidg
     return button;
 }
 
+// Each button in a box of its own with the given margins, centred vertically in the row.
+void add_boxed_buttons(QHBoxLayout* row, QWidget* parent, std::initializer_list<QPushButton*> buttons,
+                       const QMargins& margins) {
+    for (QPushButton* button : buttons) {
+        auto* box = new QWidget(parent);
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(margins);
+        layout->addWidget(button);
+        row->addWidget(box, 0, Qt::AlignVCenter);
+    }
+}
+
 void make_selectable_read_only(TaggedTextView* view) {
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -239,13 +251,7 @@ QWidget* MainWindow::build_conversation_area() {
     send_btn_ = make_button(kSend, 85, 32, Theme::FONT_SIZE_NORMAL, input_frame);
     send_btn_->setObjectName(QStringLiteral("send_btn"));
     mark_primary(send_btn_);
-    for (QPushButton* b : {voice_btn_, send_btn_}) {
-        auto* box = new QWidget(input_frame);
-        auto* l = new QHBoxLayout(box);
-        l->setContentsMargins(0, 5, 5, 5);
-        l->addWidget(b);
-        input_layout->addWidget(box, 0, Qt::AlignVCenter);
-    }
+    add_boxed_buttons(input_layout, input_frame, {voice_btn_, send_btn_}, QMargins(0, 5, 5, 5));
 
     display_frame->setMinimumHeight(40);
     input_frame->setMinimumHeight(40);
@@ -307,13 +313,7 @@ QWidget* MainWindow::build_supervisor_panel() {
     supervisor_send_btn_ = make_button(kAsk, 56, 28, Theme::FONT_SIZE_SMALL, question_frame);
     supervisor_send_btn_->setObjectName(QStringLiteral("supervisor_send_btn"));
     mark_primary(supervisor_send_btn_);
-    for (QPushButton* b : {quote_btn_, supervisor_send_btn_}) {
-        auto* box = new QWidget(question_frame);
-        auto* l = new QHBoxLayout(box);
-        l->setContentsMargins(5, 0, 5, 0);
-        l->addWidget(b);
-        question_layout->addWidget(box, 0, Qt::AlignVCenter);
-    }
+    add_boxed_buttons(question_layout, question_frame, {quote_btn_, supervisor_send_btn_}, QMargins(5, 0, 5, 0));
 
     suggestion_frame_->setMinimumHeight(40);
     question_frame->setMinimumHeight(40);
