@@ -1,30 +1,25 @@
 #pragma once
-// The supervision rules that do not need the application: icon tags, icon colours, the
-// suggestion card text and the context lines of an analysis request.
+// The supervision rules that do not need the application: the state of a message's analysis
+// icon, the suggestion card text and the context lines of an analysis request.
 #include "core/conversation.h"
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <set>
 #include <vector>
 
 namespace tessomir {
 
-inline const QString ICON_BLUE = QStringLiteral("#5DADE2");   // not analysed
-inline const QString ICON_GREY = QStringLiteral("#95A5A6");   // analysed or in flight
-inline const QString ICON_RED = QStringLiteral("#E74C3C");    // under the mouse
-inline const QString LOADING_MARKER = QStringLiteral(" ⏳分析中...");
+// What a message's analysis icon shows; the window picks the colour of each state.
+enum class AnalysisIconState {
+    Idle,       // not analysed
+    Pending,    // its analysis is in flight
+    Analysed,   // a result with a non-empty value is stored
+};
 
-// The name of the icon tag of message n: "analysis_{n}".
-QString analysis_tag(int index);
-// n of a tag that splits at "_" into exactly two parts, the second all digits; with
-// require_prefix the first part must be "analysis" (the click rule).
-std::optional<int> analysis_tag_index(const QString& tag, bool require_prefix);
-
-// Grey while in flight or analysed, light blue otherwise (also for foreign or out-of-range tags).
-QString icon_color(const QString& tag, const std::vector<ConversationMessage>& messages,
-                   const std::set<int>& in_flight);
+// Pending while in flight, Analysed once analysed, Idle otherwise (also out of range).
+AnalysisIconState icon_state(int index, const std::vector<ConversationMessage>& messages,
+                             const std::set<int>& in_flight);
 
 // "💡 建议：" + the suggestion with every earlier prefix removed and trimmed.
 QString suggestion_card_text(const QString& suggestion);

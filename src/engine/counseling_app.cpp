@@ -1,4 +1,5 @@
-// Start-up, the fresh-conversation core, add_message and the send-and-reply exchange.
+// Start-up, the fresh-conversation core, add_message, the send-and-reply exchange and the
+// settings the toolbar changes.
 #include "engine/counseling_app.h"
 
 #include "core/constants.h"
@@ -16,68 +17,74 @@ namespace {
 QString data_path(const AppContext& c, const char* name) { return data_file(c.data_dir, name); }
 }  // namespace
 
-// What push-to-talk asks of the window and the conversation.
-class CounselingApp::TalkHost final : public PushToTalkHost {
+// What push-to-talk and supervision ask of the window and the conversation.
+class CounselingApp::Link final : public PushToTalkHost, public SupervisionHost {
 public:
-    explicit TalkHost(CounselingApp& app) : app_(app) {}
+    explicit Link(CounselingApp& app) : app_(app) {}
+    // ---- PushToTalkHost ----
     void show_talk_button(bool recording) override {
-        app_.is_recording = recording;
+        app_.is_recording_ = recording;
         app_.view_.show_talk_button(recording);
     }
     void show_error(const QString& title, const QString& text) override { app_.view_.show_error(title, text); }
     void append_system_line(const QString& text) override { app_.add_message(QStringLiteral("system_display"), text); }
-    bool has_chat_client() const override { return app_.ai_service != nullptr; }
+    bool has_chat_client() const override { return app_.ai_service_ != nullptr; }
     void send_user_message(const QString& text) override {
         app_.add_message(QStringLiteral("user"), text);
         app_.submit_chat_request(false);
     }
     void focus_transcript() override { app_.view_.focus_transcript(); }
 
+    // ---- SupervisionHost ----
+    const std::vector<ConversationMessage>& messages() const override { return app_.messages_; }
+    const QString& role() const override { return app_.role_; }
+    const QString& therapy_approach() const override { return app_.therapy_approach_; }
+    std::shared_ptr<DeepSeekService> ai_service() const override { return app_.ai_service_; }
+    int conversation_generation() const override { return app_.conversation_generation_; }
+    void set_analysis(int index, const Json& result) override { app_.messages_[index].analysis = result; }
+
 private:
     CounselingApp& app_;
 };
 
 CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool, AppContext context)
-    : config(data_file(context.data_dir, CONFIG_FILE),
-             context.key_file.isEmpty() ? SecretBox::default_key_file() : context.key_file),
-      history(context.home_dir),
-      view_(view),
+    : view_(view),
       scheduler_(scheduler),
       pool_(pool),
       context_(std::move(context)),
+      config_(data_file(context_.data_dir, CONFIG_FILE),
+              context_.key_file.isEmpty() ? SecretBox::default_key_file() : context_.key_file),
+      clients_(data_path(context_, CLIENTS_FILE), data_path(context_, CLIENT_MODE_SESSIONS_FILE)),
+      therapies_(data_path(context_, CUSTOM_THERAPIES_FILE)),
+      history_(context_.home_dir),
       self_(std::make_shared<CounselingApp*>(this)) {
     if (!context_.http) context_.http = make_curl_http_client();
     init_services();
-    client_repo = std::make_unique<ClientRepository>(data_path(context_, CLIENTS_FILE));
-    clients = client_repo->get_all();
-    current_client = clients.empty() ? nullptr : clients.front();
-    client_mode_store = std::make_unique<ClientModeSessionStore>(data_path(context_, CLIENT_MODE_SESSIONS_FILE));
-    custom_therapies = load_custom_therapies(data_path(context_, CUSTOM_THERAPIES_FILE));
-    all_therapies = DEFAULT_THERAPIES + custom_therapies;
-    role = Role::CLIENT;
-    therapy_approach = DEFAULT_THERAPY;
-    history.ensure_dir();
-    availability = probe_availability(context_.audio_probe);
-    if (availability.speech_sdk && !config.baidu_app_id.isEmpty()) {
+    role_ = Role::CLIENT;
+    therapy_approach_ = DEFAULT_THERAPY;
+    history_.ensure_dir();
+    availability_ = probe_availability(context_.audio_probe);
+    if (availability_.speech_sdk && !config_.baidu_app_id.isEmpty()) {
         try {
-            baidu_client = std::make_shared<AipSpeech>(config.baidu_app_id, config.baidu_api_key,
-                                                       config.baidu_secret_key, config.endpoints, context_.http);
+            baidu_client_ = std::make_shared<AipSpeech>(config_.baidu_app_id, config_.baidu_api_key,
+                                                        config_.baidu_secret_key, config_.endpoints, context_.http);
         } catch (const std::exception& e) {
             qCWarning(lcEngine).noquote() << QStringLiteral("百度语音客户端初始化失败: ") + QString::fromUtf8(e.what());
         }
     }
-    talk_host_ = std::make_unique<TalkHost>(*this);
+    link_ = std::make_unique<Link>(*this);
+    supervision_ = std::make_unique<Supervision>(*link_, view_, scheduler_, pool_);
     PushToTalkOptions talk;
-    talk.speech_sdk_available = availability.speech_sdk;
-    talk.audio_capture_available = availability.audio_capture;
-    if (baidu_client) talk.recognizer = make_recognizer(baidu_client);
+    talk.speech_sdk_available = availability_.speech_sdk;
+    talk.audio_capture_available = availability_.audio_capture;
+    if (baidu_client_) talk.recognizer = make_recognizer(baidu_client_);
     talk.make_source = context_.audio_source;
     talk.sleeper = context_.sleeper;
-    push_to_talk = std::make_unique<PushToTalk>(scheduler_, *talk_host_, std::move(talk));
+    push_to_talk_ = std::make_unique<PushToTalk>(scheduler_, *link_, std::move(talk));
 
     view_.create_widgets(*this);
     reset_conversation();
-    if (config.deepseek_key.isEmpty()) {
+    if (config_.deepseek_key.isEmpty()) {
         View* v = &view_;
         std::weak_ptr<CounselingApp*> alive = self_;
         scheduler_.single_shot(100, [v, alive] {
@@ -89,44 +96,38 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
 CounselingApp::~CounselingApp() {
     cancel_timer_job();
     self_.reset();
-    push_to_talk.reset();   // before the host it calls
-}
-
-void CounselingApp::post_to_ui(std::function<void(CounselingApp&)> fn) {
-    std::weak_ptr<CounselingApp*> alive = self_;
-    scheduler_.post([alive, fn = std::move(fn)] {
-        if (auto app = alive.lock()) fn(**app);
-    });
+    push_to_talk_.reset();   // before the host it calls
+    supervision_.reset();
 }
 
 void CounselingApp::init_services() {
-    if (!config.deepseek_key.isEmpty()) {
-        ChatEndpoint endpoint{config.endpoints.deepseek, config.endpoints.chat_model};
-        ai_service = std::make_shared<DeepSeekService>(config.deepseek_key, context_.http, endpoint,
+    if (!config_.deepseek_key.isEmpty()) {
+        ChatEndpoint endpoint{config_.endpoints.deepseek, config_.endpoints.chat_model};
+        ai_service_ = std::make_shared<DeepSeekService>(config_.deepseek_key, context_.http, endpoint,
                                                        context_.sleeper);
     }
-    if (!config.baidu_api_key.isEmpty() && !config.baidu_secret_key.isEmpty()) {
-        tts_service = std::make_shared<BaiduTTSService>(config.baidu_api_key, config.baidu_secret_key,
-                                                        config.endpoints, context_.http, make_audio_player(),
+    if (!config_.baidu_api_key.isEmpty() && !config_.baidu_secret_key.isEmpty()) {
+        tts_service_ = std::make_shared<BaiduTTSService>(config_.baidu_api_key, config_.baidu_secret_key,
+                                                        config_.endpoints, context_.http, make_audio_player(),
                                                         context_.sleeper);
     }
 }
 
 bool CounselingApp::has_active_conversation() const {
-    for (const auto& m : messages) {
+    for (const auto& m : messages_) {
         if (m.role == QLatin1String("user") || m.role == QLatin1String("assistant")) return true;
     }
     return false;
 }
 
 QString CounselingApp::build_system_prompt() const {
-    return tessomir::build_system_prompt(role, therapy_approach, current_client_used.get(),
-                                         client_mode_store->get_all());
+    return tessomir::build_system_prompt(role_, therapy_approach_, current_client_used().get(),
+                                         clients_.client_mode_store().get_all());
 }
 
 QString CounselingApp::build_welcome_message() const {
-    return tessomir::build_welcome_message(role, therapy_approach, current_client_used.get(),
-                                           client_background);
+    return tessomir::build_welcome_message(role_, therapy_approach_, current_client_used().get(),
+                                           client_background_);
 }
 
 RandomBackground CounselingApp::generate_random_client_background() {
@@ -134,35 +135,39 @@ RandomBackground CounselingApp::generate_random_client_background() {
 }
 
 void CounselingApp::open_fresh_conversation() {
-    ai_client_voice.reset();
-    if (role == Role::COUNSELOR && current_client) {
-        current_client_used = current_client;
-        ai_client_voice = voice_for_client_gender(current_client->gender);
+    ai_client_voice_.reset();
+    if (role_ == Role::COUNSELOR && current_client()) {
+        clients_.use_client(current_client());
+        ai_client_voice_ = voice_for_client_gender(current_client()->gender);
     } else {
-        current_client_used.reset();
-        if (role == Role::COUNSELOR) {
-            client_background = generate_random_client_background();
-            ai_client_voice = voice_for_client_gender(client_background->gender);
+        clients_.use_client(nullptr);
+        if (role_ == Role::COUNSELOR) {
+            client_background_ = generate_random_client_background();
+            ai_client_voice_ = voice_for_client_gender(client_background_->gender);
         } else {
-            client_background.reset();
+            client_background_.reset();
         }
     }
-    ++conversation_generation;
-    analyzing_.clear();
-    messages.clear();
-    messages.push_back({QStringLiteral("system"), build_system_prompt(), Json(""), text::now_timestamp()});
+    replace_conversation();
+    messages_.push_back({QStringLiteral("system"), build_system_prompt(), Json(""), text::now_timestamp()});
     const QString welcome = build_welcome_message();
-    messages.push_back({QStringLiteral("system_display"), welcome, Json(""), text::now_timestamp()});
+    messages_.push_back({QStringLiteral("system_display"), welcome, Json(""), text::now_timestamp()});
     view_.refresh_display(false);
     view_.clear_supervisor();
     save_message_to_history(texts::WELCOME_LOG_ROLE, welcome, QString());
-    supervisor_chat_history.clear();
+    supervision_->clear_supervisor_chat_history();
     reset_session_timer();
+}
+
+void CounselingApp::replace_conversation() {
+    ++conversation_generation_;
+    supervision_->forget_analyses();
+    messages_.clear();
 }
 
 void CounselingApp::save_message_to_history(const QString& entry_role, const QString& content,
                                             const QString& analysis) const {
-    history.append(entry_role, content, analysis, therapy_approach, role);
+    history_.append(entry_role, content, analysis, therapy_approach_, role_);
 }
 
 void CounselingApp::add_message(const QString& entry_role, const QString& content) {
@@ -170,37 +175,49 @@ void CounselingApp::add_message(const QString& entry_role, const QString& conten
         start_session_timer();
     }
     ConversationMessage entry{entry_role, content, Json(), text::now_timestamp()};
-    messages.push_back(entry);
-    view_.insert_message_to_display(entry.role, entry.content, entry.analysis);
+    messages_.push_back(entry);
+    const int index = static_cast<int>(messages_.size()) - 1;
+    view_.insert_message_to_display(index, entry.role, entry.content, entry.analysis);
     save_message_to_history(entry_role, content, QString());
     const bool spoken = entry_role == QLatin1String("user") || entry_role == QLatin1String("assistant");
-    if (spoken && (role == Role::CLIENT || current_client)) {
+    if (spoken && (role_ == Role::CLIENT || current_client())) {
         Json record = Json::object();
-        record["speaker"] = to_std(speaker_word(role, entry_role));
+        record["speaker"] = to_std(speaker_word(role_, entry_role));
         record["content"] = to_std(content);
         record["analysis"] = nullptr;
         record["timestamp"] = to_std(entry.timestamp);
-        current_session_messages.push_back(std::move(record));
+        current_session_messages_.push_back(std::move(record));
     }
-    if (real_time_analysis && is_counselor_message(role, entry_role)) {
-        submit_analysis(static_cast<int>(messages.size()) - 1);
+    if (real_time_analysis_ && is_counselor_message(role_, entry_role)) {
+        submit_analysis(index);
     }
-    if (entry_role == QLatin1String("assistant") && voice_output_enabled) {
+    if (entry_role == QLatin1String("assistant") && voice_output_enabled_) {
         submit_speech(content);
     }
 }
 
+void CounselingApp::set_font_preset(const QString& preset) {
+    if (config_.font_preset != preset) {
+        config_.font_preset = preset;
+        config_.save();
+    }
+}
+
+TherapyListChange CounselingApp::add_custom_therapy(const QString& name) { return therapies_.add(name); }
+
+TherapyListChange CounselingApp::delete_custom_therapy(const QString& name) { return therapies_.remove(name); }
+
 void CounselingApp::submit_speech(const QString& content) {
-    const int voice = choose_voice(role, counselor_gender, ai_client_voice);
-    pool_.submit(make_speech_job(tts_service, content, voice));
+    const int voice = choose_voice(role_, counselor_gender_, ai_client_voice_);
+    pool_.submit(make_speech_job(tts_service_, content, voice));
 }
 
 void CounselingApp::send_message() {
-    if (is_processing) return;
+    if (is_processing_) return;
     view_.clear_placeholder();
     const QString text = view_.input_text().trimmed();
     if (text.isEmpty()) return;
-    if (!ai_service) {
+    if (!ai_service_) {
         add_message(QStringLiteral("system_display"), texts::NO_API_KEY);
         return;
     }
@@ -210,17 +227,17 @@ void CounselingApp::send_message() {
 }
 
 void CounselingApp::submit_chat_request(bool show_typing_hint) {
-    is_processing = true;
+    is_processing_ = true;
     view_.set_input_locked(true);
     if (show_typing_hint) view_.set_hint(texts::TYPING);
     std::vector<ChatMessage> request;
-    for (const auto& m : messages) {
+    for (const auto& m : messages_) {
         if (m.role == QLatin1String("system") || m.role == QLatin1String("user") ||
             m.role == QLatin1String("assistant")) {
             request.push_back({m.role, m.content});
         }
     }
-    std::shared_ptr<DeepSeekService> service = ai_service;
+    std::shared_ptr<DeepSeekService> service = ai_service_;
     std::weak_ptr<CounselingApp*> alive = self_;
     Scheduler* scheduler = &scheduler_;
     pool_.submit([service, request = std::move(request), alive, scheduler] {
@@ -242,14 +259,14 @@ void CounselingApp::submit_chat_request(bool show_typing_hint) {
 
 void CounselingApp::on_api_response(const QString& reply) {
     add_message(QStringLiteral("assistant"), reply);
-    is_processing = false;
+    is_processing_ = false;
     view_.set_input_locked(false);
     view_.clear_hint();
 }
 
 void CounselingApp::on_api_error(const QString& text) {
     add_message(QStringLiteral("system_display"), QStringLiteral("错误: ") + text);
-    is_processing = false;
+    is_processing_ = false;
     view_.set_input_locked(false);
     view_.clear_hint();
 }

@@ -1,18 +1,24 @@
 #pragma once
-// The conversation engine: the one application object. It owns the live conversation, the
-// round in progress, the role, therapy and current client, the service clients and the
-// stores. It reaches the window only through View and time/threads only through Scheduler
-// and WorkerPool. Every operation runs on the UI thread; jobs get copies and post results.
+// The conversation engine: the one application object the window talks to. It owns the live
+// conversation, the round in progress, the role and therapy, and the service clients; the
+// client profiles live in ClientLibrary, the supervisor's side in Supervision, the therapy
+// approaches in TherapyList. It reaches the window only through View and time/threads only
+// through Scheduler and WorkerPool. Every operation runs on the UI thread; jobs get copies
+// and post results.
 #include "core/app_config.h"
 #include "core/conversation.h"
 #include "core/daily_log.h"
 #include "core/json_io.h"
 #include "core/records.h"
 #include "core/stores.h"
+#include "engine/analysis_rules.h"
 #include "engine/availability.h"
+#include "engine/client_library.h"
 #include "engine/push_to_talk.h"
 #include "engine/random_background.h"
 #include "engine/scheduler.h"
+#include "engine/supervision.h"
+#include "engine/therapy_list.h"
 #include "engine/view.h"
 #include "services/aip_speech.h"
 #include "services/audio_capture.h"
@@ -26,7 +32,6 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace tessomir {
@@ -52,42 +57,47 @@ public:
     CounselingApp(const CounselingApp&) = delete;
     CounselingApp& operator=(const CounselingApp&) = delete;
 
-    // ---- state (UI thread) ----
-    AppConfig config;
-    std::shared_ptr<DeepSeekService> ai_service;          // absent without a chat key
-    std::shared_ptr<BaiduTTSService> tts_service;         // absent without both Baidu keys
-    std::shared_ptr<AipSpeech> baidu_client;              // speech recognition, made once at start
-    std::unique_ptr<ClientRepository> client_repo;
-    std::vector<std::shared_ptr<ClientProfile>> clients;
-    std::shared_ptr<ClientProfile> current_client;
-    std::shared_ptr<ClientProfile> current_client_used;
-    std::optional<RandomBackground> client_background;
-    std::unique_ptr<ClientModeSessionStore> client_mode_store;
-    QStringList custom_therapies;
-    QStringList all_therapies;
-    QString role;
-    QString therapy_approach;
-    QString counselor_gender = QStringLiteral("女");
-    std::optional<int> ai_client_voice;
-    bool real_time_analysis = false;
-    bool voice_output_enabled = false;
-    int chat_font_size = 16;
-    int supervisor_font_size = 14;
-    bool show_suggestion = true;
-    std::vector<ConversationMessage> messages;
-    std::vector<Json> current_session_messages;           // round records of the round in progress
-    bool is_processing = false;
-    bool is_recording = false;                            // mirrors push_to_talk, which owns the stop signal
-    DailyLog history;                                     // the daily conversation log
-    const QString& history_file() const { return history.path(); }
-    QStringList supervisor_chat_history;
-    QHash<QString, QString> quote_map;                    // quote token -> full passage
-    Availability availability;
-    // The space bar and the talk button; the window forwards its key and button events here.
-    std::unique_ptr<PushToTalk> push_to_talk;
-    // Identity of the live conversation: bumped whenever messages is replaced, so late
+    // ---- state, read-only (UI thread) ----
+    const AppConfig& config() const { return config_; }
+    const std::shared_ptr<DeepSeekService>& ai_service() const { return ai_service_; }   // absent without a chat key
+    const std::shared_ptr<BaiduTTSService>& tts_service() const { return tts_service_; }  // absent without both Baidu keys
+    const std::shared_ptr<AipSpeech>& baidu_client() const { return baidu_client_; }      // recognition, made once at start
+    const ClientLibrary& client_library() const { return clients_; }
+    const std::vector<std::shared_ptr<ClientProfile>>& clients() const { return clients_.clients(); }
+    const std::shared_ptr<ClientProfile>& current_client() const { return clients_.current_client(); }
+    const std::shared_ptr<ClientProfile>& current_client_used() const { return clients_.current_client_used(); }
+    const std::optional<RandomBackground>& client_background() const { return client_background_; }
+    const QStringList& custom_therapies() const { return therapies_.custom_therapies(); }
+    const QStringList& all_therapies() const { return therapies_.all_therapies(); }
+    const QString& role() const { return role_; }
+    const QString& therapy_approach() const { return therapy_approach_; }
+    const QString& counselor_gender() const { return counselor_gender_; }
+    const std::optional<int>& ai_client_voice() const { return ai_client_voice_; }
+    bool real_time_analysis() const { return real_time_analysis_; }
+    bool voice_output_enabled() const { return voice_output_enabled_; }
+    const std::vector<ConversationMessage>& messages() const { return messages_; }
+    // Round records of the round in progress.
+    const std::vector<Json>& current_session_messages() const { return current_session_messages_; }
+    bool is_processing() const { return is_processing_; }
+    bool is_recording() const { return is_recording_; }    // mirrors push-to-talk, which owns the stop signal
+    const DailyLog& history() const { return history_; }   // the daily conversation log
+    const QString& history_file() const { return history_.path(); }
+    const Supervision& supervision() const { return *supervision_; }
+    const QStringList& supervisor_chat_history() const { return supervision_->supervisor_chat_history(); }
+    const QHash<QString, QString>& quote_map() const { return supervision_->quote_map(); }   // token -> passage
+    const Availability& availability() const { return availability_; }
+    // Identity of the live conversation: bumped whenever messages are replaced, so late
     // analysis results never land in a later conversation.
-    int conversation_generation = 0;
+    int conversation_generation() const { return conversation_generation_; }
+    bool timer_running() const { return session_start_.has_value(); }
+
+    // ---- what the window's dialogs and controls edit in place ----
+    // The settings: the API dialog and the sash memory change and save them.
+    AppConfig& config() { return config_; }
+    ClientRepository& client_repo() { return clients_.client_repo(); }
+    ClientModeSessionStore& client_mode_store() { return clients_.client_mode_store(); }
+    // The space bar and the talk button; the window forwards its key and button events here.
+    PushToTalk& push_to_talk() { return *push_to_talk_; }
 
     // ---- conversation ----
     void init_services();
@@ -97,6 +107,10 @@ public:
     void add_message(const QString& role, const QString& content);
     void send_message();
     RandomBackground generate_random_client_background();
+    void set_real_time_analysis(bool on) { real_time_analysis_ = on; }
+    void set_voice_output(bool on) { voice_output_enabled_ = on; }
+    // Remembers the chosen font preset in the settings (written only when it changed).
+    void set_font_preset(const QString& preset);
 
     // ---- round lifecycle ----
     // Returns false when the reset stopped (a No, or a save that failed).
@@ -109,27 +123,36 @@ public:
     void select_client(std::shared_ptr<ClientProfile> profile);
     void refresh_client_list();
     void update_client_btn_label();
-    QString client_button_label() const;
+    QString client_button_label() const { return clients_.client_button_label(); }
     // `round` is copied at once; `profile` is the profile it belongs to, or null.
     void load_session(const Session* round, std::shared_ptr<ClientProfile> profile);
-    bool timer_running() const { return session_start_.has_value(); }
+
+    // ---- custom therapies ----
+    // The dialog's text: a new name is appended to the custom list and written to its file.
+    TherapyListChange add_custom_therapy(const QString& name);
+    bool is_custom_therapy(const QString& name) const { return therapies_.is_custom(name); }
+    // Deletes a custom approach from the list and its file; a built-in one is refused.
+    TherapyListChange delete_custom_therapy(const QString& name);
 
     // ---- supervision ----
-    void submit_analysis(int index);
-    bool analysis_in_flight(int index) const { return analyzing_.count(index) > 0; }
-    // The colour an analysis icon tag ("analysis_{n}") should have now.
-    QString analysis_icon_color(const QString& tag) const;
+    void submit_analysis(int index) { supervision_->submit_analysis(index); }
+    bool analysis_in_flight(int index) const { return supervision_->analysis_in_flight(index); }
+    // What message n's analysis icon shows now.
+    AnalysisIconState analysis_icon_state(int index) const { return supervision_->analysis_icon_state(index); }
     // Click on the icon of message n: starts its analysis unless analysed or in flight.
-    void on_analysis_click(int index);
+    void on_analysis_click(int index) { supervision_->on_analysis_click(index); }
 
     // ---- supervisor questions and quotes ----
-    void supervisor_send();
-    void quote_selected_text();
+    void supervisor_send() { supervision_->supervisor_send(); }
+    void quote_selected_text() { supervision_->quote_selected_text(); }
     // A deleted quote token leaves the map.
-    void forget_quote(const QString& token);
+    void forget_quote(const QString& token) { supervision_->forget_quote(token); }
 
 private:
+    friend struct CounselingAppTestPeer;   // tests/engine/engine_harness.h
+
     void open_fresh_conversation();
+    void replace_conversation();
     void save_message_to_history(const QString& role, const QString& content,
                                  const QString& analysis) const;
     void submit_chat_request(bool show_typing_hint);
@@ -152,24 +175,39 @@ private:
     void tick_session_timer();
     void cancel_timer_job();
 
-    void apply_analysis(int generation, int index, const Json& result);
-    void analysis_failed(int generation, const QString& fault);
-    void end_analysis(int generation, int index, bool produced_result);
-    void refresh_after_analysis(int index);
-
-    // Posts fn to the UI thread; it is dropped if the application is gone by then.
-    void post_to_ui(std::function<void(CounselingApp&)> fn);
-
     View& view_;
     Scheduler& scheduler_;
     WorkerPool& pool_;
     AppContext context_;
+
+    AppConfig config_;
+    std::shared_ptr<DeepSeekService> ai_service_;
+    std::shared_ptr<BaiduTTSService> tts_service_;
+    std::shared_ptr<AipSpeech> baidu_client_;
+    ClientLibrary clients_;
+    std::optional<RandomBackground> client_background_;
+    TherapyList therapies_;
+    QString role_;
+    QString therapy_approach_;
+    QString counselor_gender_ = QStringLiteral("女");
+    std::optional<int> ai_client_voice_;
+    bool real_time_analysis_ = false;
+    bool voice_output_enabled_ = false;
+    std::vector<ConversationMessage> messages_;
+    std::vector<Json> current_session_messages_;
+    bool is_processing_ = false;
+    bool is_recording_ = false;
+    DailyLog history_;
+    Availability availability_;
+    int conversation_generation_ = 0;
+
     std::optional<QDateTime> session_start_;
     std::optional<int> timer_after_id_;
-    std::set<int> analyzing_;
     std::shared_ptr<CounselingApp*> self_;
-    class TalkHost;
-    std::unique_ptr<TalkHost> talk_host_;
+    class Link;
+    std::unique_ptr<Link> link_;
+    std::unique_ptr<Supervision> supervision_;
+    std::unique_ptr<PushToTalk> push_to_talk_;
 };
 
 }  // namespace tessomir

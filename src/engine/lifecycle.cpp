@@ -1,4 +1,4 @@
-// The round lifecycle: reset with its save layers, ending, switching role/therapy/client,
+// The round lifecycle: reset with its save layers, ending, switching role_/therapy/client,
 // saving rounds with the progress dialog, loading a saved round, and the session timer.
 #include "core/constants.h"
 #include "core/logging.h"
@@ -9,54 +9,41 @@
 #include "engine/prompts.h"
 #include "engine/texts.h"
 
-#include <algorithm>
-
 namespace tessomir {
 
 namespace {
 constexpr int kProgressCloseMs = 1200;
 constexpr int kTickMs = 1000;
-
-// The store's record of a profile: a reload replaces every record, so a profile held from
-// before it is re-found by name (the first in store order); one the store lacks stays as given.
-std::shared_ptr<ClientProfile> store_record_of(const ClientRepository& repo, std::shared_ptr<ClientProfile> profile) {
-    const auto all = repo.get_all();
-    if (std::find(all.begin(), all.end(), profile) != all.end()) return profile;
-    for (const auto& p : all) {
-        if (p->name == profile->name) return p;
-    }
-    return profile;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- reset and ending
 
 bool CounselingApp::save_layer_for_reset() {
-    if (role == Role::COUNSELOR && current_client) {
-        const int n = current_client->get_next_round_number();
-        const QString q = QStringLiteral("是否将当前对话保存为「%1」的第 %2 轮咨询记录？").arg(current_client->name, QString::number(n));
+    if (role_ == Role::COUNSELOR && current_client()) {
+        const int n = current_client()->get_next_round_number();
+        const QString q = QStringLiteral("是否将当前对话保存为「%1」的第 %2 轮咨询记录？").arg(current_client()->name, QString::number(n));
         if (view_.ask_yes_no(texts::SAVE_TITLE, q)) {
             if (!save_current_session_with_progress()) return false;
         } else if (!view_.ask_yes_no(texts::DISCARD_TITLE, texts::DISCARD_ROUND)) {
             return false;
         }
-        current_session_messages.clear();
-    } else if (role == Role::CLIENT) {
-        const int n = client_mode_store->get_next_round_number();
+        current_session_messages_.clear();
+    } else if (role_ == Role::CLIENT) {
+        const int n = clients_.client_mode_store().get_next_round_number();
         const QString q = QStringLiteral("是否将当前对话保存为第 %1 轮咨询记录？").arg(n);
         if (view_.ask_yes_no(texts::SAVE_TITLE, q)) {
             if (!save_client_mode_session_with_progress()) return false;
         } else if (!view_.ask_yes_no(texts::DISCARD_TITLE, texts::DISCARD_ROUND)) {
             return false;
         }
-        current_session_messages.clear();
+        current_session_messages_.clear();
     }
-    // Counsellor role without a current client: the records wait for a destination.
+    // Counsellor role_ without a current client: the records wait for a destination.
     return true;
 }
 
 bool CounselingApp::reset_conversation(bool skip_confirm) {
-    if (!current_session_messages.empty()) {
+    if (!current_session_messages_.empty()) {
         if (!save_layer_for_reset()) return false;
     } else if (!skip_confirm && has_active_conversation()) {
         if (!view_.ask_yes_no(texts::DISCARD_TITLE, texts::DISCARD_ACTIVE)) return false;
@@ -66,7 +53,7 @@ bool CounselingApp::reset_conversation(bool skip_confirm) {
 }
 
 void CounselingApp::end_session() {
-    if (!current_session_messages.empty()) {
+    if (!current_session_messages_.empty()) {
         reset_conversation();
     } else if (has_active_conversation()) {
         if (view_.ask_yes_no(texts::END_TITLE, texts::END_ACTIVE)) reset_conversation();
@@ -78,14 +65,14 @@ void CounselingApp::end_session() {
 // ---------------------------------------------------------------- switching
 
 void CounselingApp::set_role(const QString& new_role) {
-    if (new_role == role) return;
-    if (messages.size() > 2 || !current_session_messages.empty()) {
+    if (new_role == role_) return;
+    if (messages_.size() > 2 || !current_session_messages_.empty()) {
         if (!view_.ask_yes_no(texts::ROLE_TITLE, texts::ROLE_TEXT)) {
             view_.update_role_selector();
             return;
         }
     }
-    role = new_role;
+    role_ = new_role;
     view_.update_role_selector();
     view_.update_status();
     view_.update_role_visibility();
@@ -93,7 +80,7 @@ void CounselingApp::set_role(const QString& new_role) {
 }
 
 void CounselingApp::set_therapy(const QString& therapy) {
-    if (therapy == therapy_approach) return;
+    if (therapy == therapy_approach_) return;
     if (has_active_conversation()) {
         const QString q = QStringLiteral("切换流派将重置当前对话，未保存的内容会丢失。\n确定要切换到「%1」吗？").arg(therapy);
         if (!view_.ask_yes_no(texts::THERAPY_TITLE, q)) {
@@ -101,31 +88,31 @@ void CounselingApp::set_therapy(const QString& therapy) {
             return;
         }
     }
-    therapy_approach = therapy;
+    therapy_approach_ = therapy;
     view_.update_therapy_selector();
     view_.update_status();
     reset_conversation(true);
 }
 
 void CounselingApp::on_gender_change(const QString& gender_word) {
-    counselor_gender = gender_word;
+    counselor_gender_ = gender_word;
     view_.update_status();
 }
 
 void CounselingApp::follow_client_voice(const std::shared_ptr<ClientProfile>& profile) {
-    if (role != Role::COUNSELOR) return;
+    if (role_ != Role::COUNSELOR) return;
     if (profile) {
-        ai_client_voice = voice_for_client_gender(profile->gender);
+        ai_client_voice_ = voice_for_client_gender(profile->gender);
     } else {
-        ai_client_voice.reset();
+        ai_client_voice_.reset();
     }
 }
 
 void CounselingApp::select_client(std::shared_ptr<ClientProfile> profile) {
     if (!profile) return;
-    if (!current_session_messages.empty() && current_client) {
-        const QString old = current_client->name;
-        const int n = current_client->get_next_round_number();
+    if (!current_session_messages_.empty() && current_client()) {
+        const QString old = current_client()->name;
+        const int n = current_client()->get_next_round_number();
         const QString q = QStringLiteral("是否将当前与「%1」的对话保存为第 %2 轮咨询记录？").arg(old, QString::number(n));
         if (view_.ask_yes_no(texts::SAVE_TITLE, q)) {
             if (!save_current_session_with_progress()) return;
@@ -133,44 +120,28 @@ void CounselingApp::select_client(std::shared_ptr<ClientProfile> profile) {
             const QString d = QStringLiteral("不保存将永久丢失与「%1」的对话内容，确定要丢弃吗？").arg(old);
             if (!view_.ask_yes_no(texts::DISCARD_TITLE, d)) return;
         }
-        current_session_messages.clear();
+        current_session_messages_.clear();
     } else if (has_active_conversation()) {
         const QString q = QStringLiteral("当前有未保存的对话内容，切换到「%1」后将丢失，确定要切换吗？").arg(profile->name);
         if (!view_.ask_yes_no(texts::CLIENT_SWITCH_TITLE, q)) return;
     }
     // The store's record of the chosen profile now: a save above reloaded the store.
-    current_client = store_record_of(*client_repo, profile);
-    follow_client_voice(current_client);
+    follow_client_voice(clients_.select_client(profile));
     update_client_btn_label();
     view_.update_status();
     reset_conversation(true);
-    view_.flash_hint(QStringLiteral("当前来访者：%1").arg(current_client->name), 4000);
+    view_.flash_hint(QStringLiteral("当前来访者：%1").arg(current_client()->name), 4000);
 }
 
 void CounselingApp::refresh_client_list() {
-    client_repo->reload();
-    clients = client_repo->get_all();
-    if (current_client) {
-        for (const auto& p : clients) {
-            if (p->name == current_client->name) {
-                current_client = p;
-                break;
-            }
-        }
-        follow_client_voice(current_client);
-    } else if (!clients.empty()) {
-        current_client = clients.front();
-        follow_client_voice(current_client);
+    clients_.refresh_client_list();
+    if (current_client()) {
+        follow_client_voice(current_client());
     } else {
-        current_client.reset();
-        ai_client_voice.reset();
+        ai_client_voice_.reset();
     }
     update_client_btn_label();
     view_.update_status();
-}
-
-QString CounselingApp::client_button_label() const {
-    return current_client ? QStringLiteral("👥 ") + current_client->name : texts::CLIENT_BUTTON_NONE;
 }
 
 void CounselingApp::update_client_btn_label() { view_.set_client_button_label(client_button_label()); }
@@ -187,7 +158,7 @@ bool CounselingApp::save_client_mode_session_with_progress() {
 
 bool CounselingApp::run_with_progress(bool (CounselingApp::*save)()) {
     view_.open_save_progress(texts::PROGRESS_TITLE);
-    if (ai_service) view_.set_save_progress_text(texts::PROGRESS_SUMMARY);
+    if (ai_service_) view_.set_save_progress_text(texts::PROGRESS_SUMMARY);
     const bool saved = (this->*save)();
     if (saved) view_.set_save_progress_text(texts::PROGRESS_DONE);
     view_.stop_save_progress();
@@ -200,9 +171,9 @@ bool CounselingApp::run_with_progress(bool (CounselingApp::*save)()) {
 }
 
 std::pair<QString, Json> CounselingApp::summarize_round() const {
-    if (!ai_service) return {QString(), Json::object()};
+    if (!ai_service_) return {QString(), Json::object()};
     try {
-        return request_round_summary(*ai_service, current_session_messages);
+        return request_round_summary(*ai_service_, current_session_messages_);
     } catch (const std::exception& e) {
         qCCritical(lcEngine).noquote() << QStringLiteral("生成摘要失败: ") + QString::fromUtf8(e.what());
         Json state = Json::object();
@@ -215,32 +186,31 @@ std::pair<QString, Json> CounselingApp::summarize_round() const {
 
 std::vector<SessionMessage> CounselingApp::round_messages() const {
     std::vector<SessionMessage> out;
-    out.reserve(current_session_messages.size());
-    for (const Json& record : current_session_messages) out.push_back(SessionMessage::from_dict(record));
+    out.reserve(current_session_messages_.size());
+    for (const Json& record : current_session_messages_) out.push_back(SessionMessage::from_dict(record));
     return out;
 }
 
 bool CounselingApp::save_current_session() {
-    if (!current_client || current_session_messages.empty()) return false;
-    const auto all = client_repo->get_all();
-    if (std::find(all.begin(), all.end(), current_client) == all.end()) {
+    if (!current_client() || current_session_messages_.empty()) return false;
+    if (!clients_.stores(current_client())) {
         // A profile deleted from the store is written by nobody: keep the round unsaved.
-        view_.flash_hint(texts::CLIENT_GONE.arg(current_client->name), 4000);
+        view_.flash_hint(texts::CLIENT_GONE.arg(current_client()->name), 4000);
         return false;
     }
     auto [summary, state] = summarize_round();
-    const int n = current_client->get_next_round_number();
-    current_client->add_session(Session(n, text::now_timestamp(), round_messages(), summary, state));
+    const int n = current_client()->get_next_round_number();
+    current_client()->add_session(Session(n, text::now_timestamp(), round_messages(), summary, state));
     try {
-        client_repo->save();
+        clients_.client_repo().save();
     } catch (const std::exception&) {
         // The store logged the failure; the round leaves memory so a retry stores it once.
-        current_client->sessions.pop_back();
+        current_client()->sessions.pop_back();
         return false;
     }
     refresh_client_list();
     QString hint;
-    if (!ai_service) {
+    if (!ai_service_) {
         hint = QStringLiteral("✓ 第 %1 轮对话已保存（未配置 AI，跳过摘要）").arg(n);
     } else if (summary == texts::SUMMARY_FAILED) {
         hint = texts::SAVED_SUMMARY_FAILED.arg(n);
@@ -252,16 +222,16 @@ bool CounselingApp::save_current_session() {
 }
 
 bool CounselingApp::save_client_mode_session() {
-    if (current_session_messages.empty()) return false;
+    if (current_session_messages_.empty()) return false;
     auto [summary, state] = summarize_round();
-    const int n = client_mode_store->get_next_round_number();
-    const int before = client_mode_store->count();
+    const int n = clients_.client_mode_store().get_next_round_number();
+    const int before = clients_.client_mode_store().count();
     try {
-        client_mode_store->add(std::make_shared<Session>(n, text::now_timestamp(), round_messages(), summary, state));
+        clients_.client_mode_store().add(std::make_shared<Session>(n, text::now_timestamp(), round_messages(), summary, state));
     } catch (const std::exception&) {
-        if (client_mode_store->count() > before) {
+        if (clients_.client_mode_store().count() > before) {
             try {
-                client_mode_store->delete_at(client_mode_store->count() - 1);
+                clients_.client_mode_store().delete_at(clients_.client_mode_store().count() - 1);
             } catch (const std::exception&) {
                 // The round is out of memory; the file still holds the state before it.
             }
@@ -280,31 +250,28 @@ void CounselingApp::load_session(const Session* round_ptr, std::shared_ptr<Clien
         return;
     }
     const Session round = *round_ptr;
-    if (role == Role::COUNSELOR && profile) {
-        profile = store_record_of(*client_repo, profile);
-        current_client = profile;
-        current_client_used = profile;
-        ai_client_voice = voice_for_client_gender(profile->gender);
+    if (role_ == Role::COUNSELOR && profile) {
+        profile = clients_.select_client(profile);
+        clients_.use_client(profile);
+        ai_client_voice_ = voice_for_client_gender(profile->gender);
         update_client_btn_label();
     }
     if (has_active_conversation() && !view_.ask_yes_no(texts::LOAD_TITLE, texts::LOAD_TEXT)) return;
 
-    ++conversation_generation;
-    analyzing_.clear();
-    messages.clear();
+    replace_conversation();
     const QString name = profile ? profile->name : Role::CLIENT;
-    messages.push_back({QStringLiteral("system"), build_system_prompt() + continuation_text(role, name, round.round),
+    messages_.push_back({QStringLiteral("system"), build_system_prompt() + continuation_text(role_, name, round.round),
                         Json(""), text::now_timestamp()});
-    messages.push_back({QStringLiteral("system_display"),
+    messages_.push_back({QStringLiteral("system_display"),
                         QStringLiteral("已加载第 %1 轮对话记录，可在下方输入框继续本轮咨询。\n").arg(round.round), Json(""),
                         text::now_timestamp()});
     for (const SessionMessage& m : round.messages) {
-        const QString entry_role = m.speaker == role ? QStringLiteral("user") : QStringLiteral("assistant");
-        messages.push_back({entry_role, m.content, m.analysis.is_null() ? Json("") : m.analysis,
+        const QString entry_role = m.speaker == role_ ? QStringLiteral("user") : QStringLiteral("assistant");
+        messages_.push_back({entry_role, m.content, m.analysis.is_null() ? Json("") : m.analysis,
                             m.timestamp.isEmpty() ? text::now_timestamp() : m.timestamp});
     }
     view_.refresh_display(false);
-    current_session_messages.clear();
+    current_session_messages_.clear();
     reset_session_timer();
     view_.update_status();
     view_.flash_hint(texts::LOADED_HINT, 4000);

@@ -1,11 +1,12 @@
 // Real-time supervision: analysis jobs on the worker pool, results applied on the UI thread
 // only to the very message analysed and only while its conversation is live.
+#include "engine/supervision.h"
+
 #include "core/constants.h"
 #include "core/logging.h"
 #include "engine/ai_requests.h"
-#include "engine/analysis_rules.h"
-#include "engine/counseling_app.h"
 #include "engine/texts.h"
+#include "services/deepseek_service.h"
 
 namespace tessomir {
 
@@ -23,42 +24,62 @@ QString result_fault(const Json& result) {
 
 }  // namespace
 
-void CounselingApp::submit_analysis(int index) {
+Supervision::Supervision(SupervisionHost& host, View& view, Scheduler& scheduler, WorkerPool& pool)
+    : host_(host),
+      transcript_(view),
+      pane_(view),
+      prompt_(view),
+      scheduler_(scheduler),
+      pool_(pool),
+      self_(std::make_shared<Supervision*>(this)) {}
+
+Supervision::~Supervision() { self_.reset(); }
+
+void Supervision::post_to_ui(std::function<void(Supervision&)> fn) {
+    std::weak_ptr<Supervision*> alive = self_;
+    scheduler_.post([alive, fn = std::move(fn)] {
+        if (auto s = alive.lock()) fn(**s);
+    });
+}
+
+void Supervision::submit_analysis(int index) {
+    const std::vector<ConversationMessage>& messages = host_.messages();
     if (index < 0 || index >= static_cast<int>(messages.size())) return;
     if (analyzing_.count(index)) return;
     analyzing_.insert(index);
     const ConversationMessage& m = messages[index];
-    const bool runnable = ai_service && (m.role == QLatin1String("user") || m.role == QLatin1String("assistant")) &&
+    const QString& role = host_.role();
+    std::shared_ptr<DeepSeekService> service = host_.ai_service();
+    const bool runnable = service && (m.role == QLatin1String("user") || m.role == QLatin1String("assistant")) &&
                           is_counselor_message(role, m.role);
-    const int generation = conversation_generation;
+    const int generation = host_.conversation_generation();
     if (!runnable) {
         // Nothing to ask; the in-flight mark goes again through the UI thread like any outcome.
-        post_to_ui([generation, index](CounselingApp& app) { app.end_analysis(generation, index, false); });
+        post_to_ui([generation, index](Supervision& s) { s.end_analysis(generation, index, false); });
         return;
     }
-    std::shared_ptr<DeepSeekService> service = ai_service;
     const QString content = m.content;
     const QStringList context = analysis_context_lines(messages, index, role);
-    const QString therapy = therapy_approach;
+    const QString therapy = host_.therapy_approach();
     const QString analysis_role = role == Role::CLIENT ? QStringLiteral("client") : QStringLiteral("counselor");
-    std::weak_ptr<CounselingApp*> alive = self_;
+    std::weak_ptr<Supervision*> alive = self_;
     Scheduler* scheduler = &scheduler_;
     pool_.submit([=] {
         std::function<void()> outcome;
         try {
             Json result = request_analysis(*service, content, context, therapy, analysis_role);
             outcome = [alive, generation, index, result = std::move(result)] {
-                if (auto app = alive.lock()) {
-                    (*app)->apply_analysis(generation, index, result);
-                    (*app)->end_analysis(generation, index, true);
+                if (auto s = alive.lock()) {
+                    (*s)->apply_analysis(generation, index, result);
+                    (*s)->end_analysis(generation, index, true);
                 }
             };
         } catch (const std::exception& e) {
             const QString fault = QString::fromUtf8(e.what());
             outcome = [alive, generation, index, fault] {
-                if (auto app = alive.lock()) {
-                    (*app)->analysis_failed(generation, fault);
-                    (*app)->end_analysis(generation, index, true);
+                if (auto s = alive.lock()) {
+                    (*s)->analysis_failed(generation, fault);
+                    (*s)->end_analysis(generation, index, true);
                 }
             };
         }
@@ -66,11 +87,11 @@ void CounselingApp::submit_analysis(int index) {
     });
 }
 
-void CounselingApp::apply_analysis(int generation, int index, const Json& result) {
+void Supervision::apply_analysis(int generation, int index, const Json& result) {
     // A result for a replaced conversation has no message to go to, and its card would
     // describe a conversation that is gone: it is dropped.
-    if (generation != conversation_generation || index >= static_cast<int>(messages.size())) return;
-    messages[index].analysis = result;
+    if (generation != host_.conversation_generation() || index >= static_cast<int>(host_.messages().size())) return;
+    host_.set_analysis(index, result);
     refresh_after_analysis(index);
     const QString fault = result_fault(result);
     if (!fault.isEmpty()) {
@@ -79,41 +100,42 @@ void CounselingApp::apply_analysis(int generation, int index, const Json& result
     }
     if (result.contains("suggestion") && result["suggestion"].is_string()) {
         const QString suggestion = to_qstring(result["suggestion"].get<std::string>());
-        if (!suggestion.isEmpty()) view_.append_suggestion(texts::SUPERVISOR, suggestion_card_text(suggestion));
+        if (!suggestion.isEmpty()) pane_.append_suggestion(texts::SUPERVISOR, suggestion_card_text(suggestion));
     }
 }
 
-void CounselingApp::analysis_failed(int generation, const QString& fault) {
+void Supervision::analysis_failed(int generation, const QString& fault) {
     qCCritical(lcEngine).noquote() << QStringLiteral("分析错误: ") + fault;
-    if (generation != conversation_generation) return;
-    view_.append_suggestion(texts::SUPERVISOR, QStringLiteral("💡 建议：分析请求失败: ") + fault);
-    view_.refresh_display(true);
+    if (generation != host_.conversation_generation()) return;
+    pane_.append_suggestion(texts::SUPERVISOR, QStringLiteral("💡 建议：分析请求失败: ") + fault);
+    transcript_.refresh_display(true);
 }
 
-void CounselingApp::end_analysis(int generation, int index, bool produced_result) {
-    if (generation != conversation_generation) return;
+void Supervision::end_analysis(int generation, int index, bool produced_result) {
+    if (generation != host_.conversation_generation()) return;
     analyzing_.erase(index);
     // A job that asked nothing leaves a clicked marker behind; redraw it away.
-    if (!produced_result) view_.refresh_display(true);
+    if (!produced_result) transcript_.refresh_display(true);
 }
 
-void CounselingApp::refresh_after_analysis(int index) {
-    view_.refresh_display(true);
-    view_.reveal_analysis(index);
+void Supervision::refresh_after_analysis(int index) {
+    transcript_.refresh_display(true);
+    transcript_.reveal_analysis(index);
 }
 
-QString CounselingApp::analysis_icon_color(const QString& tag) const {
-    return icon_color(tag, messages, analyzing_);
+AnalysisIconState Supervision::analysis_icon_state(int index) const {
+    return icon_state(index, host_.messages(), analyzing_);
 }
 
-void CounselingApp::on_analysis_click(int index) {
+void Supervision::on_analysis_click(int index) {
+    const std::vector<ConversationMessage>& messages = host_.messages();
     if (index < 0 || index >= static_cast<int>(messages.size())) return;
     if (has_analysis(messages[index].analysis)) return;
     if (analyzing_.count(index)) return;
-    // Marked in flight first, so the colour rule already answers grey when the window
+    // Marked in flight first, so the icon state already answers pending when the window
     // recolours the icon; the job's outcome is posted, so it cannot overtake the marker.
     submit_analysis(index);
-    view_.show_analysis_pending(index);
+    transcript_.show_analysis_pending(index);
 }
 
 }  // namespace tessomir

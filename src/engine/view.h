@@ -1,7 +1,8 @@
 #pragma once
-// What the engine asks of the window. The engine reaches the window only through this
-// interface; tests use tests/support/FakeView.
-#include "core/json_io.h"
+// What the engine asks of the window, one interface per part of the window that answers.
+// The engine reaches the window only through these; View is all of them in one object
+// (MainWindow; tests use tests/support/FakeView).
+#include "core/json_fwd.h"
 
 #include <QString>
 #include <utility>
@@ -11,66 +12,30 @@ namespace tessomir {
 
 class CounselingApp;
 
-class View {
+// The conversation transcript.
+class TranscriptPaneView {
 public:
-    virtual ~View() = default;
-
-    // Start-up: build the window on the application (the constructor's window step) and,
-    // without a chat key, the API settings dialog 100 ms later.
-    virtual void create_widgets(CounselingApp& app) = 0;
-    virtual void show_api_dialog() = 0;
-
-    // Transcript
-    virtual void insert_message_to_display(const QString& role, const QString& content,
+    virtual ~TranscriptPaneView() = default;
+    // Message `index` of the conversation was just appended; draws its card at the end.
+    virtual void insert_message_to_display(int index, const QString& role, const QString& content,
                                            const Json& analysis) = 0;
     virtual void refresh_display(bool keep_position) = 0;
-    // Supervisor pane
-    virtual void clear_supervisor() = 0;
-    // Status bar
-    virtual void set_hint(const QString& text) = 0;
-    virtual void clear_hint() = 0;
-    virtual void flash_hint(const QString& text, int duration_ms = 4000) = 0;
-    virtual void update_status() = 0;
-    // Message input box
-    virtual void clear_placeholder() = 0;
-    virtual QString input_text() const = 0;
-    virtual void clear_input() = 0;
-    virtual void set_input_locked(bool locked) = 0;
-    // Modal boxes; closing a question counts as No.
-    virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
-    virtual void show_info(const QString& title, const QString& text) = 0;
-    virtual void show_warning(const QString& title, const QString& text) = 0;
-    virtual void show_error(const QString& title, const QString& text) = 0;
-
-    // Toolbar
-    // The session timer label's whole text ("⏱ 00:00", "⏱ 1:00:00").
-    virtual void set_timer_text(const QString& text) = 0;
-    // The client button's whole text ("👥 {name}" or "👥 选择来访者").
-    virtual void set_client_button_label(const QString& text) = 0;
-    // Sets the role selector to app.role (also after a declined switch).
-    virtual void update_role_selector() = 0;
-    // Shows the client controls in role "咨询师", the counsellor-gender controls in "来访者".
-    virtual void update_role_visibility() = 0;
-    // Sets the therapy selector to app.therapy_approach (also after a declined switch).
-    virtual void update_therapy_selector() = 0;
-
-    // Save progress: open the modal dialog (label "正在保存咨询记录...") and draw it at once;
-    // change its label and redraw; stop its bar; close it.
-    virtual void open_save_progress(const QString& title) = 0;
-    virtual void set_save_progress_text(const QString& text) = 0;
-    virtual void stop_save_progress() = 0;
-    virtual void close_save_progress() = 0;
-
-    // Supervision
-    // One supervisor-pane card; speaker "我", "督导师" or "系统"; duplicates are dropped.
-    virtual void append_suggestion(const QString& speaker, const QString& text) = 0;
     // After refresh_display(true) for an analysis: once idle, bring message n's icon and the
     // six lines below it into view.
     virtual void reveal_analysis(int index) = 0;
-    // A clicked icon: colour it grey and put the " ⏳分析中..." marker right after it.
+    // A clicked icon: colour it as pending and put the " ⏳分析中..." marker right after it.
     virtual void show_analysis_pending(int index) = 0;
+    // Keyboard focus to the transcript (or the main window), so the space bar records again.
+    virtual void focus_transcript() = 0;
+};
 
-    // Supervisor question box
+// The supervisor column: its cards and its question box.
+class SupervisorPaneView {
+public:
+    virtual ~SupervisorPaneView() = default;
+    virtual void clear_supervisor() = 0;
+    // One supervisor-pane card; speaker "我", "督导师" or "系统"; duplicates are dropped.
+    virtual void append_suggestion(const QString& speaker, const QString& text) = 0;
     // The selected passage to quote: the first non-blank selection of transcript, supervisor
     // pane, question box, input box, else the primary selection; "" when none.
     virtual QString quote_source_text() const = 0;
@@ -83,12 +48,62 @@ public:
     virtual void append_quote(const QString& lead, const QString& token) = 0;
     virtual void clear_supervisor_entry() = 0;
     virtual void hide_quote_delete_button() = 0;
+};
 
-    // Push-to-talk
+// Where the trainee is told and asked things: status bar, message input, talk button, modal
+// boxes and the save progress dialog.
+class PromptView {
+public:
+    virtual ~PromptView() = default;
+    // Status bar
+    virtual void set_hint(const QString& text) = 0;
+    virtual void clear_hint() = 0;
+    virtual void flash_hint(const QString& text, int duration_ms = 4000) = 0;
+    virtual void update_status() = 0;
+    // Message input box
+    virtual void clear_placeholder() = 0;
+    virtual QString input_text() const = 0;
+    virtual void clear_input() = 0;
+    virtual void set_input_locked(bool locked) = 0;
     // The talk button: "🎤 录音中..." in red while recording, else its idle look.
     virtual void show_talk_button(bool recording) = 0;
-    // Keyboard focus to the transcript (or the main window), so the space bar records again.
-    virtual void focus_transcript() = 0;
+    // Modal boxes; closing a question counts as No.
+    virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+    virtual void show_info(const QString& title, const QString& text) = 0;
+    virtual void show_warning(const QString& title, const QString& text) = 0;
+    virtual void show_error(const QString& title, const QString& text) = 0;
+    // Save progress: open the modal dialog (label "正在保存咨询记录...") and draw it at once;
+    // change its label and redraw; stop its bar; close it.
+    virtual void open_save_progress(const QString& title) = 0;
+    virtual void set_save_progress_text(const QString& text) = 0;
+    virtual void stop_save_progress() = 0;
+    virtual void close_save_progress() = 0;
+};
+
+// The toolbar rows.
+class ToolbarView {
+public:
+    virtual ~ToolbarView() = default;
+    // The session timer label's whole text ("⏱ 00:00", "⏱ 1:00:00").
+    virtual void set_timer_text(const QString& text) = 0;
+    // The client button's whole text ("👥 {name}" or "👥 选择来访者").
+    virtual void set_client_button_label(const QString& text) = 0;
+    // Sets the role selector to app.role() (also after a declined switch).
+    virtual void update_role_selector() = 0;
+    // Shows the client controls in role "咨询师", the counsellor-gender controls in "来访者".
+    virtual void update_role_visibility() = 0;
+    // Sets the therapy selector to app.therapy_approach() (also after a declined switch).
+    virtual void update_therapy_selector() = 0;
+};
+
+class View : public TranscriptPaneView, public SupervisorPaneView, public PromptView, public ToolbarView {
+public:
+    ~View() override = default;
+
+    // Start-up: build the window on the application (the constructor's window step) and,
+    // without a chat key, the API settings dialog 100 ms later.
+    virtual void create_widgets(CounselingApp& app) = 0;
+    virtual void show_api_dialog() = 0;
 };
 
 }  // namespace tessomir

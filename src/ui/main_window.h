@@ -1,11 +1,13 @@
 #pragma once
-// The main window: two toolbar rows, the horizontal paned window with the conversation area
-// (transcript above the input area) and the supervisor panel, and the status bar. It is the
-// engine's View: every display operation the engine asks for lands here and is forwarded to
-// the pane that owns it. Its own timers run on the Scheduler.
+// The main window: two toolbar rows, the horizontal paned window with the conversation column
+// (ConversationPanel) and the supervisor column (SupervisorPanel), and the status bar. It
+// assembles them, wires their controls to the engine's operations and is the engine's View:
+// every display operation the engine asks for lands here and is forwarded to the part that
+// owns it. Its own timers run on the Scheduler.
 #include "engine/view.h"
 
 #include "ui/dialogs/save_progress_dialog.h"
+#include "ui/dialogs/therapy_dialogs.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -25,19 +27,20 @@ class Scheduler;
 
 namespace tessomir::ui {
 
+class ConversationPanel;
 class InputBox;
-class InputBoxBinding;
 class ExportMenu;
 class MessageBoxes;
 class PanedWindow;
 class SashMemory;
 class StatusBar;
 class QuestionBox;
+class SupervisorPanel;
 class SupervisorView;
-class TaggedTextView;
 class Toolbar;
 class TranscriptView;
 class ToolTip;
+class WindowInputFilter;
 
 class MainWindow : public QWidget, public View {
     Q_OBJECT
@@ -55,7 +58,7 @@ public:
     // ---- View ----
     void create_widgets(CounselingApp& app) override;
     void show_api_dialog() override;
-    void insert_message_to_display(const QString& role, const QString& content,
+    void insert_message_to_display(int index, const QString& role, const QString& content,
                                    const Json& analysis) override;
     void refresh_display(bool keep_position) override;
     void clear_supervisor() override;
@@ -107,23 +110,31 @@ public:
     void delete_custom_therapy();
     void show_export_menu();
 
+    // ---- the window's own state ----
+    // The transcript's and the supervisor pane's font sizes of the chosen preset.
+    int chat_font_size() const { return chat_font_size_; }
+    int supervisor_font_size() const { return supervisor_font_size_; }
+    bool show_suggestion() const;
+
     // ---- widgets (tests and the engine-facing code read them) ----
     Toolbar* toolbar() const { return toolbar_; }
     StatusBar* status_bar() const { return status_bar_; }
     PanedWindow* paned() const { return paned_; }
-    PanedWindow* chat_paned() const { return chat_paned_; }
-    PanedWindow* supervisor_paned() const { return supervisor_paned_; }
-    TranscriptView* chat_display() const { return chat_display_; }
-    SupervisorView* supervisor_suggestion() const { return supervisor_suggestion_; }
-    InputBox* input_entry() const { return input_entry_; }
-    QuestionBox* supervisor_entry() const { return supervisor_entry_; }
-    QPushButton* send_btn() const { return send_btn_; }
-    QPushButton* voice_btn() const { return voice_btn_; }
-    QPushButton* quote_btn() const { return quote_btn_; }
-    QPushButton* supervisor_send_btn() const { return supervisor_send_btn_; }
-    QPushButton* clear_supervisor_btn() const { return clear_supervisor_btn_; }
-    QCheckBox* suggestion_toggle() const { return suggestion_toggle_; }
-    QFrame* suggestion_frame() const { return suggestion_frame_; }
+    ConversationPanel* conversation_panel() const { return conversation_; }
+    SupervisorPanel* supervisor_panel() const { return supervisor_; }
+    PanedWindow* chat_paned() const;
+    PanedWindow* supervisor_paned() const;
+    TranscriptView* chat_display() const;
+    SupervisorView* supervisor_suggestion() const;
+    InputBox* input_entry() const;
+    QuestionBox* supervisor_entry() const;
+    QPushButton* send_btn() const;
+    QPushButton* voice_btn() const;
+    QPushButton* quote_btn() const;
+    QPushButton* supervisor_send_btn() const;
+    QPushButton* clear_supervisor_btn() const;
+    QCheckBox* suggestion_toggle() const;
+    QFrame* suggestion_frame() const;
     SashMemory* sash_memory() const { return sash_memory_; }
     const std::vector<ToolTip*>& tooltips() const { return tooltips_; }
     CounselingApp* app() const { return app_; }
@@ -135,22 +146,18 @@ public:
     SaveProgressDialog* save_progress() const { return save_progress_.data(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void build_main_content();
-    QWidget* build_conversation_area();
-    QWidget* build_supervisor_panel();
     void connect_controls();
     void add_tooltips();
     void sync_therapy_menu();
-    bool focus_in_input_boxes() const;
     // Shows a dialog modal to the whole program without a nested event loop; it deletes
     // itself when closed. Returns false when another one is still open.
     bool show_modal(QDialog* dialog);
-    QString custom_therapies_file() const;
-    void connect_icon_events();
+    // What the therapy dialogs change through the engine, and how the menu follows.
+    TherapyListHooks therapy_hooks();
 
     Scheduler& scheduler_;
     MessageBoxes* boxes_;
@@ -159,32 +166,18 @@ private:
     Toolbar* toolbar_ = nullptr;
     StatusBar* status_bar_ = nullptr;
     PanedWindow* paned_ = nullptr;
-    PanedWindow* chat_paned_ = nullptr;
-    PanedWindow* supervisor_paned_ = nullptr;
-    QFrame* chat_container_ = nullptr;
-    QFrame* supervisor_container_ = nullptr;
-    QFrame* suggestion_frame_ = nullptr;
-    TranscriptView* chat_display_ = nullptr;
-    SupervisorView* supervisor_suggestion_ = nullptr;
-    InputBox* input_entry_ = nullptr;
-    QuestionBox* supervisor_entry_ = nullptr;
-    QString hover_tag_;
+    ConversationPanel* conversation_ = nullptr;
+    SupervisorPanel* supervisor_ = nullptr;
+    WindowInputFilter* input_filter_ = nullptr;
     QMenu* settings_menu_ = nullptr;
     ExportMenu* export_menu_ = nullptr;
     QPointer<QDialog> open_dialog_;
     QPointer<SaveProgressDialog> save_progress_;
-    QPushButton* voice_btn_ = nullptr;
-    QPushButton* send_btn_ = nullptr;
-    QPushButton* quote_btn_ = nullptr;
-    QPushButton* supervisor_send_btn_ = nullptr;
-    QPushButton* clear_supervisor_btn_ = nullptr;
-    QCheckBox* suggestion_toggle_ = nullptr;
     SashMemory* sash_memory_ = nullptr;
     std::vector<ToolTip*> tooltips_;
-    QString voice_btn_default_fg_;
-    bool space_filter_installed_ = false;
+    int chat_font_size_ = 16;
+    int supervisor_font_size_ = 14;
     bool first_split_done_ = false;
-    bool refocus_input_on_unlock_ = false;
 };
 
 }  // namespace tessomir::ui

@@ -169,7 +169,7 @@ TEST(EndToEnd, QuestionWithAQuoteIsAskedWithTheFullPassage) {
     EXPECT_TRUE(pane.contains(QStringLiteral("  ") + question)) << "the 我 card shows the expanded text";
     EXPECT_FALSE(pane.contains(QChar(0x201C))) << "no curly marks reach the card";
     EXPECT_EQ(box->plain_text(), QString());
-    EXPECT_TRUE(program.app().quote_map.isEmpty());
+    EXPECT_TRUE(program.app().quote_map().isEmpty());
 }
 
 TEST(EndToEnd, BuiltProgramStartsInATemporaryHomeAndRunsUntilStopped) {

@@ -17,6 +17,19 @@
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
+namespace tessomir {
+
+// The few engine states a test sets up directly, without the operations that lead there.
+struct CounselingAppTestPeer {
+    static std::vector<Json>& round_records(CounselingApp& app) { return app.current_session_messages_; }
+    // `profile` must be a record of the store.
+    static void make_current(CounselingApp& app, std::shared_ptr<ClientProfile> profile) {
+        app.clients_.select_client(std::move(profile));
+    }
+};
+
+}  // namespace tessomir
+
 namespace tessomir::test {
 
 class EngineHarness {
@@ -75,7 +88,7 @@ public:
 
     // The daily log's records.
     std::vector<Json> log_records() const {
-        QFile f(app->history.path());
+        QFile f(app->history().path());
         std::vector<Json> out;
         if (!f.open(QIODevice::ReadOnly)) return out;
         for (const QByteArray& line : f.readAll().split('\n')) {
@@ -86,7 +99,7 @@ public:
 
     QStringList roles() const {
         QStringList out;
-        for (const auto& m : app->messages) out << m.role;
+        for (const auto& m : app->messages()) out << m.role;
         return out;
     }
 };

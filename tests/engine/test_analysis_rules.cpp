@@ -1,4 +1,4 @@
-// Icon tags and colours, the suggestion card text and the context lines of an analysis.
+// Icon states, the suggestion card text and the context lines of an analysis.
 #include "engine/analysis_rules.h"
 
 #include <gtest/gtest.h>
@@ -10,35 +10,28 @@ ConversationMessage msg(const char* role, const char* content, Json analysis = J
     return {QString::fromUtf8(role), QString::fromUtf8(content), analysis, QStringLiteral("2026-01-01T10:00:00.000000")};
 }
 
-TEST(AnalysisIcon, ColourRule) {
+TEST(AnalysisIcon, StateRule) {
     const std::vector<ConversationMessage> messages = {
         msg("system", "p", ""), msg("system_display", "w", ""),
         msg("assistant", "a"),                                         // 2: not analysed
         msg("assistant", "b", Json{{"technique", ""}, {"suggestion", ""}}),  // 3: all empty
         msg("assistant", "c", Json{{"suggestion", "多共情"}}),           // 4: analysed
         msg("assistant", "d"),                                         // 5: in flight
+        msg("assistant", "e", Json{{"suggestion", "多共情"}}),           // 6: analysed, again in flight
     };
-    const std::set<int> in_flight = {5};
+    const std::set<int> in_flight = {5, 6, 7};
     const struct {
-        const char* tag;
-        const QString& color;
+        int index;
+        AnalysisIconState state;
     } cases[] = {
-        {"analysis_2", ICON_BLUE}, {"analysis_3", ICON_BLUE}, {"analysis_4", ICON_GREY},
-        {"analysis_5", ICON_GREY}, {"analysis_6", ICON_BLUE}, {"analysis_x", ICON_BLUE},
-        {"analysis_", ICON_BLUE},  {"my_analysis_4", ICON_BLUE}, {"other_4", ICON_GREY},
-        {"analysis_99999999999999", ICON_BLUE},
+        {2, AnalysisIconState::Idle},    {3, AnalysisIconState::Idle},
+        {4, AnalysisIconState::Analysed}, {5, AnalysisIconState::Pending},
+        {6, AnalysisIconState::Pending},  {7, AnalysisIconState::Idle},   // out of range
+        {-1, AnalysisIconState::Idle},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(icon_color(QString::fromUtf8(c.tag), messages, in_flight), c.color) << c.tag;
+        EXPECT_EQ(icon_state(c.index, messages, in_flight), c.state) << c.index;
     }
-}
-
-TEST(AnalysisIcon, ClickNeedsTheAnalysisPrefix) {
-    EXPECT_EQ(analysis_tag_index(QStringLiteral("analysis_12"), true), 12);
-    EXPECT_EQ(analysis_tag_index(QStringLiteral("other_12"), true), std::nullopt);
-    EXPECT_EQ(analysis_tag_index(QStringLiteral("other_12"), false), 12);
-    EXPECT_EQ(analysis_tag_index(QStringLiteral("analysis_1_2"), true), std::nullopt);
-    EXPECT_EQ(analysis_tag_index(analysis_tag(7), true), 7);
 }
 
 TEST(SuggestionCard, PrefixRules) {

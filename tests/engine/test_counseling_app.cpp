@@ -20,14 +20,14 @@ TEST(Startup, OpensAFreshClientConversationAndAsksForTheKeyLater) {
     h.start(false);
     CounselingApp& app = *h.app;
 
-    EXPECT_EQ(app.role, QStringLiteral("来访者"));
-    EXPECT_EQ(app.therapy_approach, QStringLiteral("认知行为"));
-    ASSERT_TRUE(app.current_client);
-    EXPECT_EQ(app.current_client->name, QStringLiteral("甲"));
-    EXPECT_EQ(app.all_therapies.first(), QStringLiteral("精神分析"));
+    EXPECT_EQ(app.role(), QStringLiteral("来访者"));
+    EXPECT_EQ(app.therapy_approach(), QStringLiteral("认知行为"));
+    ASSERT_TRUE(app.current_client());
+    EXPECT_EQ(app.current_client()->name, QStringLiteral("甲"));
+    EXPECT_EQ(app.all_therapies().first(), QStringLiteral("精神分析"));
     EXPECT_EQ(h.roles(), (QStringList{QStringLiteral("system"), QStringLiteral("system_display")}));
-    EXPECT_EQ(app.messages[1].content, app.build_welcome_message());
-    EXPECT_EQ(app.messages[0].analysis, Json(""));
+    EXPECT_EQ(app.messages()[1].content, app.build_welcome_message());
+    EXPECT_EQ(app.messages()[0].analysis, Json(""));
     EXPECT_EQ(h.view.timer_text, QStringLiteral("⏱ 00:00"));
     // The window exists before the first conversation is drawn into it.
     EXPECT_EQ(h.view.calls.indexOf(QStringLiteral("create_widgets")), 0);
@@ -37,7 +37,7 @@ TEST(Startup, OpensAFreshClientConversationAndAsksForTheKeyLater) {
     const auto log = h.log_records();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0]["role"], "系统");
-    EXPECT_EQ(log[0]["content"], to_std(app.messages[1].content));
+    EXPECT_EQ(log[0]["content"], to_std(app.messages()[1].content));
     EXPECT_EQ(log[0]["user_role"], "来访者");
 
     h.scheduler.advance(99);
@@ -49,8 +49,8 @@ TEST(Startup, OpensAFreshClientConversationAndAsksForTheKeyLater) {
 TEST(Startup, WithAKeyNoDialog) {
     EngineHarness h;
     h.start(true);
-    EXPECT_TRUE(h.app->ai_service);
-    EXPECT_FALSE(h.app->current_client);
+    EXPECT_TRUE(h.app->ai_service());
+    EXPECT_FALSE(h.app->current_client());
     h.scheduler.advance(1000);
     EXPECT_EQ(h.view.count(QStringLiteral("show_api_dialog")), 0);
 }
@@ -64,7 +64,7 @@ TEST(SendFlow, ExchangeRecordsLogsAndUnlocks) {
     app.send_message();
 
     // Waiting: the message is in, the input locked, the hint shown, the request not answered yet.
-    EXPECT_TRUE(app.is_processing);
+    EXPECT_TRUE(app.is_processing());
     EXPECT_TRUE(h.view.input_locked);
     EXPECT_EQ(h.view.hint, QStringLiteral("对方正在输入…"));
     EXPECT_TRUE(h.view.input.isEmpty());
@@ -74,24 +74,24 @@ TEST(SendFlow, ExchangeRecordsLogsAndUnlocks) {
     EXPECT_EQ(h.view.input, QStringLiteral("第二条"));
     h.settle();
 
-    EXPECT_FALSE(app.is_processing);
+    EXPECT_FALSE(app.is_processing());
     EXPECT_FALSE(h.view.input_locked);
     EXPECT_TRUE(h.view.hint.isEmpty());
     EXPECT_EQ(h.roles(), (QStringList{QStringLiteral("system"), QStringLiteral("system_display"), kUser, kAssistant}));
-    EXPECT_EQ(app.messages[2].content, QStringLiteral("我最近睡不好"));
-    EXPECT_EQ(app.messages[3].content, QStringLiteral("能多说说吗？"));
+    EXPECT_EQ(app.messages()[2].content, QStringLiteral("我最近睡不好"));
+    EXPECT_EQ(app.messages()[3].content, QStringLiteral("能多说说吗？"));
 
     const Json sent = request_messages(h.server);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0]["role"], "system");
-    EXPECT_EQ(sent[0]["content"], to_std(app.messages[0].content));
+    EXPECT_EQ(sent[0]["content"], to_std(app.messages()[0].content));
     EXPECT_EQ(sent[1], (Json{{"role", "user"}, {"content", "我最近睡不好"}}));
 
-    ASSERT_EQ(app.current_session_messages.size(), 2u);
-    EXPECT_EQ(app.current_session_messages[0]["speaker"], "来访者");
-    EXPECT_EQ(app.current_session_messages[1]["speaker"], "咨询师");
-    EXPECT_EQ(app.current_session_messages[1]["timestamp"], to_std(app.messages[3].timestamp));
-    EXPECT_TRUE(app.current_session_messages[1]["analysis"].is_null());
+    ASSERT_EQ(app.current_session_messages().size(), 2u);
+    EXPECT_EQ(app.current_session_messages()[0]["speaker"], "来访者");
+    EXPECT_EQ(app.current_session_messages()[1]["speaker"], "咨询师");
+    EXPECT_EQ(app.current_session_messages()[1]["timestamp"], to_std(app.messages()[3].timestamp));
+    EXPECT_TRUE(app.current_session_messages()[1]["analysis"].is_null());
 
     const auto log = h.log_records();
     ASSERT_EQ(log.size(), 3u);
@@ -125,15 +125,15 @@ TEST(SendFlow, NothingHappensForBlankTextAndNoClientShowsTheErrorLine) {
         EXPECT_EQ(h.roles(), c.roles_after) << c.name;
         EXPECT_EQ(h.view.input, c.input_after) << c.name;
         EXPECT_FALSE(h.app->timer_running()) << c.name;
-        EXPECT_TRUE(h.app->current_session_messages.empty()) << c.name;
+        EXPECT_TRUE(h.app->current_session_messages().empty()) << c.name;
         EXPECT_TRUE(h.server.chat_requests().empty()) << c.name;
-        EXPECT_FALSE(h.app->is_processing) << c.name;
+        EXPECT_FALSE(h.app->is_processing()) << c.name;
     }
     EngineHarness h;
     h.start(false);
     h.view.input = QStringLiteral("你好");
     h.app->send_message();
-    EXPECT_EQ(h.app->messages.back().content, QStringLiteral("错误：请先设置 API Key（点击⚙ 设置）。"));
+    EXPECT_EQ(h.app->messages().back().content, QStringLiteral("错误：请先设置 API Key（点击⚙ 设置）。"));
 }
 
 TEST(SendFlow, AFailedRequestLeavesTheMessageAndTheNextRequestCarriesBoth) {
@@ -142,12 +142,12 @@ TEST(SendFlow, AFailedRequestLeavesTheMessageAndTheNextRequestCarriesBoth) {
     for (int i = 0; i < 3; ++i) h.server.reply_status(429, "{}");
     h.send(QStringLiteral("第一句"));
 
-    EXPECT_EQ(h.app->messages.back().role, QStringLiteral("system_display"));
-    EXPECT_EQ(h.app->messages.back().content, QStringLiteral("错误: API请求错误: Rate limited"));
-    EXPECT_FALSE(h.app->is_processing);
+    EXPECT_EQ(h.app->messages().back().role, QStringLiteral("system_display"));
+    EXPECT_EQ(h.app->messages().back().content, QStringLiteral("错误: API请求错误: Rate limited"));
+    EXPECT_FALSE(h.app->is_processing());
     EXPECT_FALSE(h.view.input_locked);
     // The error line is never recorded for the round.
-    EXPECT_EQ(h.app->current_session_messages.size(), 1u);
+    EXPECT_EQ(h.app->current_session_messages().size(), 1u);
 
     h.send(QStringLiteral("第二句"), QStringLiteral("嗯"));
     const Json sent = request_messages(h.server);
@@ -155,7 +155,7 @@ TEST(SendFlow, AFailedRequestLeavesTheMessageAndTheNextRequestCarriesBoth) {
     EXPECT_EQ(sent[1], (Json{{"role", "user"}, {"content", "第一句"}}));
     EXPECT_EQ(sent[2], (Json{{"role", "user"}, {"content", "第二句"}}));
     // No secret in anything shown.
-    for (const auto& m : h.app->messages) EXPECT_FALSE(m.content.contains(QStringLiteral("sk-test-secret")));
+    for (const auto& m : h.app->messages()) EXPECT_FALSE(m.content.contains(QStringLiteral("sk-test-secret")));
 }
 
 TEST(SendFlow, ARoundIsRecordedInCounsellorRoleOnlyWithACurrentClient) {
@@ -163,22 +163,22 @@ TEST(SendFlow, ARoundIsRecordedInCounsellorRoleOnlyWithACurrentClient) {
         EngineHarness h;
         h.start();
         h.app->set_role(QStringLiteral("咨询师"));
-        ASSERT_TRUE(h.app->client_background);
+        ASSERT_TRUE(h.app->client_background());
         h.send(QStringLiteral("你好，今天想聊什么？"), QStringLiteral("我很累"));
-        EXPECT_EQ(h.app->messages.size(), 4u);
-        EXPECT_TRUE(h.app->current_session_messages.empty());
+        EXPECT_EQ(h.app->messages().size(), 4u);
+        EXPECT_TRUE(h.app->current_session_messages().empty());
     }
     {
         EngineHarness h;
         h.add_profile(profile_named(QStringLiteral("林晓")));
         h.start();
         h.app->set_role(QStringLiteral("咨询师"));
-        ASSERT_EQ(h.app->current_client_used, h.app->current_client);
+        ASSERT_EQ(h.app->current_client_used(), h.app->current_client());
         h.send(QStringLiteral("你好"), QStringLiteral("我很累"));
-        ASSERT_EQ(h.app->current_session_messages.size(), 2u);
-        EXPECT_EQ(h.app->current_session_messages[0]["speaker"], "咨询师");
-        EXPECT_EQ(h.app->current_session_messages[1]["speaker"], "来访者");
-        EXPECT_EQ(h.app->current_session_messages[1]["content"], "我很累");
+        ASSERT_EQ(h.app->current_session_messages().size(), 2u);
+        EXPECT_EQ(h.app->current_session_messages()[0]["speaker"], "咨询师");
+        EXPECT_EQ(h.app->current_session_messages()[1]["speaker"], "来访者");
+        EXPECT_EQ(h.app->current_session_messages()[1]["content"], "我很累");
     }
 }
 
@@ -187,14 +187,14 @@ TEST(RandomBackground, DrawnFieldsReachTheWelcomeAndTheVoice) {
     h.start();
     h.draws = {1, 44, 3};   // "女性", 44, the fourth problem
     h.app->set_role(QStringLiteral("咨询师"));
-    ASSERT_TRUE(h.app->client_background);
-    EXPECT_EQ(h.app->client_background->gender, QStringLiteral("女性"));
-    EXPECT_EQ(h.app->client_background->age, 44);
-    EXPECT_EQ(h.app->ai_client_voice, 4197);
-    EXPECT_EQ(h.app->messages[1].content,
+    ASSERT_TRUE(h.app->client_background());
+    EXPECT_EQ(h.app->client_background()->gender, QStringLiteral("女性"));
+    EXPECT_EQ(h.app->client_background()->age, 44);
+    EXPECT_EQ(h.app->ai_client_voice(), 4197);
+    EXPECT_EQ(h.app->messages()[1].content,
               QStringLiteral("对话已重置。\n您将扮演咨询师，AI扮演一位女性来访者（44岁），"
                              "因「自我价值感低，经常怀疑自己的能力，对未来感到迷茫」前来咨询。\n请以专业方式开启对话。"));
-    EXPECT_TRUE(h.app->messages[0].content.startsWith(QStringLiteral("你是一位正在寻求心理咨询的来访者，30岁")));
+    EXPECT_TRUE(h.app->messages()[0].content.startsWith(QStringLiteral("你是一位正在寻求心理咨询的来访者，30岁")));
 
     h.draws = {0, 20, 9};
     const RandomBackground b = h.app->generate_random_client_background();
@@ -221,7 +221,7 @@ TEST(Hooks, ASpeechJobIsSubmittedForEachReplyWhileVoiceOutputIsOn) {
     h.start(false);
     h.app->add_message(kAssistant, QStringLiteral("关"));
     EXPECT_EQ(h.pool.pending(), 0);
-    h.app->voice_output_enabled = true;
+    h.app->set_voice_output(true);
     h.app->add_message(kUser, QStringLiteral("我"));
     h.app->add_message(QStringLiteral("system_display"), QStringLiteral("提示"));
     EXPECT_EQ(h.pool.pending(), 0);
@@ -235,16 +235,16 @@ TEST(Hooks, RecognisedSpeechIsSentWithoutTheTypingHint) {
     h.start();
     h.server.reply_content(QStringLiteral("我在听"));
     h.view.clear_log();
-    h.app->push_to_talk->send_voice_text(QStringLiteral("  我想聊聊工作  "));
-    EXPECT_TRUE(h.app->is_processing);
+    h.app->push_to_talk().send_voice_text(QStringLiteral("  我想聊聊工作  "));
+    EXPECT_TRUE(h.app->is_processing());
     EXPECT_TRUE(h.view.input_locked);
     EXPECT_EQ(h.view.count(QStringLiteral("set_hint")), 0);
     EXPECT_TRUE(h.view.calls.contains(QStringLiteral("focus_transcript")));
     h.settle();
     EXPECT_EQ(h.roles().mid(2), (QStringList{kUser, kAssistant}));
-    EXPECT_EQ(h.app->messages[2].content, QStringLiteral("我想聊聊工作"));
+    EXPECT_EQ(h.app->messages()[2].content, QStringLiteral("我想聊聊工作"));
     EXPECT_FALSE(h.view.input_locked);
-    EXPECT_EQ(h.app->current_session_messages.size(), 2u);
+    EXPECT_EQ(h.app->current_session_messages().size(), 2u);
 }
 
 }  // namespace

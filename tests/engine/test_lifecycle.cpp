@@ -57,14 +57,14 @@ TEST(EndSession, QuestionSequences) {
         h.start(false);
         if (c.counsellor) h.app->set_role(kCounsellor);
         if (c.exchange) exchange(*h.app);
-        const int generation = h.app->conversation_generation;
+        const int generation = h.app->conversation_generation();
         h.view.questions.clear();
         h.view.answers.assign(c.answers.begin(), c.answers.end());
         h.app->end_session();
         EXPECT_EQ(h.view.question_titles(), c.titles) << c.name;
         EXPECT_EQ(h.view.question_texts(), c.texts) << c.name;
-        EXPECT_EQ(h.app->conversation_generation != generation, c.fresh) << c.name;
-        EXPECT_EQ(h.app->messages.size(), c.fresh || !c.exchange ? 2u : 4u) << c.name;
+        EXPECT_EQ(h.app->conversation_generation() != generation, c.fresh) << c.name;
+        EXPECT_EQ(h.app->messages().size(), c.fresh || !c.exchange ? 2u : 4u) << c.name;
         if (c.fresh) {
             EXPECT_EQ(h.view.timer_text, QStringLiteral("⏱ 00:00")) << c.name;
         }
@@ -89,8 +89,8 @@ TEST(SaveClientMode, WithoutAChatClientTheRoundIsStoredWithoutSummary) {
     ASSERT_EQ(rounds[0]->messages.size(), 2u);
     EXPECT_EQ(rounds[0]->messages[0].speaker, kClient);
     EXPECT_EQ(rounds[0]->messages[1].speaker, kCounsellor);
-    EXPECT_TRUE(h.app->current_session_messages.empty());
-    EXPECT_EQ(h.app->messages.size(), 2u);
+    EXPECT_TRUE(h.app->current_session_messages().empty());
+    EXPECT_EQ(h.app->messages().size(), 2u);
     EXPECT_EQ(h.view.hint, QStringLiteral("✓ 第 1 轮咨询记录已保存"));
     // No chat client: the label never announces a summary.
     EXPECT_EQ(h.view.count(QStringLiteral("set_save_progress_text")), 1);
@@ -142,10 +142,10 @@ TEST(SaveCounsellorMode, HintsWithAndWithoutAChatClientAndTheNextPromptRemembers
         ASSERT_EQ(rounds.size(), 1u);
         EXPECT_EQ(rounds[0].messages[0].speaker, kCounsellor);
         // The store was reloaded: the current client is the store's new record of the profile.
-        ASSERT_TRUE(h.app->current_client);
-        EXPECT_EQ(h.app->current_client, h.app->client_repo->at(0));
-        EXPECT_EQ(h.app->current_client->sessions.size(), 1u);
-        const QString prompt = h.app->messages[0].content;
+        ASSERT_TRUE(h.app->current_client());
+        EXPECT_EQ(h.app->current_client(), h.app->client_repo().at(0));
+        EXPECT_EQ(h.app->current_client()->sessions.size(), 1u);
+        const QString prompt = h.app->messages()[0].content;
         EXPECT_EQ(prompt.contains(QStringLiteral("历史咨询回顾：第1轮：来访者谈到工作压力，情绪逐渐平稳。")), key);
         EXPECT_EQ(prompt.contains(QStringLiteral("- 核心信念强度：6/10")), key);
         EXPECT_EQ(prompt.contains(QStringLiteral("\n【当前心理状态】")), false);
@@ -184,9 +184,9 @@ TEST(SaveCounsellorMode, AFailedWriteKeepsTheRoundOutOfMemoryAndTheRecordsForARe
     h.view.answer({true});
     h.view.clear_log();
     h.app->end_session();
-    EXPECT_EQ(h.app->current_session_messages.size(), 2u);
-    EXPECT_EQ(h.app->messages.size(), 4u);                 // no fresh conversation
-    EXPECT_TRUE(h.app->current_client->sessions.empty());  // the failed round left memory
+    EXPECT_EQ(h.app->current_session_messages().size(), 2u);
+    EXPECT_EQ(h.app->messages().size(), 4u);                 // no fresh conversation
+    EXPECT_TRUE(h.app->current_client()->sessions.empty());  // the failed round left memory
     EXPECT_EQ(h.view.count(QStringLiteral("flash_hint")), 0);
     EXPECT_FALSE(h.view.calls.contains(QStringLiteral("set_save_progress_text|✓ 保存完成！")));
     EXPECT_EQ(log.count(QtCriticalMsg), 1);
@@ -200,7 +200,7 @@ TEST(SaveCounsellorMode, AFailedWriteKeepsTheRoundOutOfMemoryAndTheRecordsForARe
     const auto rounds = stored_rounds(h);
     ASSERT_EQ(rounds.size(), 1u);
     EXPECT_EQ(rounds[0].round, 1);
-    EXPECT_TRUE(h.app->current_session_messages.empty());
+    EXPECT_TRUE(h.app->current_session_messages().empty());
 }
 
 TEST(SaveClientMode, AFailedWriteIsNotKeptInTheStore) {
@@ -213,8 +213,8 @@ TEST(SaveClientMode, AFailedWriteIsNotKeptInTheStore) {
     LogCapture log;
     h.view.answer({true});
     h.app->end_session();
-    EXPECT_EQ(h.app->client_mode_store->count(), 0);
-    EXPECT_EQ(h.app->current_session_messages.size(), 2u);
+    EXPECT_EQ(h.app->client_mode_store().count(), 0);
+    EXPECT_EQ(h.app->current_session_messages().size(), 2u);
     EXPECT_EQ(h.view.count(QStringLiteral("flash_hint")), 0);
 
     ASSERT_TRUE(QDir(path).removeRecursively());
@@ -235,22 +235,22 @@ TEST(SaveCounsellorMode, AProfileDeletedFromTheStoreIsNeverReportedSaved) {
         other.delete_at(0);
     }
     h.app->refresh_client_list();
-    ASSERT_EQ(h.app->current_client->name, QStringLiteral("林晓"));   // kept, though gone from the store
+    ASSERT_EQ(h.app->current_client()->name, QStringLiteral("林晓"));   // kept, though gone from the store
 
     h.view.answer({true});
     h.app->end_session();
     EXPECT_EQ(h.view.hint, QStringLiteral("未保存：来访者「林晓」已不在来访者列表中，请重新选择来访者后再保存"));
     EXPECT_FALSE(h.view.hint.contains(QStringLiteral("已保存，")));
-    EXPECT_EQ(h.app->current_session_messages.size(), 2u);
-    EXPECT_EQ(h.app->messages.size(), 4u);
+    EXPECT_EQ(h.app->current_session_messages().size(), 2u);
+    EXPECT_EQ(h.app->messages().size(), 4u);
     const auto rounds = stored_rounds(h);   // 王芳, untouched
     EXPECT_TRUE(rounds.empty());
 
     // Choosing a stored profile offers the round to the gone one again; a discard clears it.
     h.view.answer({false, true});
-    h.app->select_client(h.app->clients.at(0));
-    EXPECT_EQ(h.app->current_client->name, QStringLiteral("王芳"));
-    EXPECT_TRUE(h.app->current_session_messages.empty());
+    h.app->select_client(h.app->clients().at(0));
+    EXPECT_EQ(h.app->current_client()->name, QStringLiteral("王芳"));
+    EXPECT_TRUE(h.app->current_session_messages().empty());
 }
 
 TEST(SetRole, SwitchingWithRoundRecords) {
@@ -268,8 +268,8 @@ TEST(SetRole, SwitchingWithRoundRecords) {
         const auto rounds = stored_rounds(h);
         ASSERT_EQ(rounds.size(), 1u);
         EXPECT_EQ(rounds[0].messages[0].speaker, kClient);   // spoken in the old role
-        EXPECT_EQ(h.app->role, kCounsellor);
-        EXPECT_EQ(h.app->messages.size(), 2u);
+        EXPECT_EQ(h.app->role(), kCounsellor);
+        EXPECT_EQ(h.app->messages().size(), 2u);
     }
     {   // to "咨询师" without any profile: no save question, the records wait
         EngineHarness h;
@@ -278,9 +278,9 @@ TEST(SetRole, SwitchingWithRoundRecords) {
         h.view.answer({true});
         h.app->set_role(kCounsellor);
         EXPECT_EQ(h.view.question_titles(), QStringList{QStringLiteral("切换角色")});
-        EXPECT_EQ(h.app->current_session_messages.size(), 2u);
-        EXPECT_EQ(h.app->role, kCounsellor);
-        EXPECT_EQ(h.app->messages.size(), 2u);
+        EXPECT_EQ(h.app->current_session_messages().size(), 2u);
+        EXPECT_EQ(h.app->role(), kCounsellor);
+        EXPECT_EQ(h.app->messages().size(), 2u);
         // Back in the client role they are offered again.
         h.view.answer({true, true});
         h.app->set_role(kClient);
@@ -294,7 +294,7 @@ TEST(SetRole, SwitchingWithRoundRecords) {
         h.view.clear_log();
         h.view.answer({false});
         h.app->set_role(kCounsellor);
-        EXPECT_EQ(h.app->role, kClient);
+        EXPECT_EQ(h.app->role(), kClient);
         EXPECT_EQ(h.view.calls, (QStringList{QStringLiteral("ask_yes_no|切换角色|切换角色将重置当前对话，未保存的对话将丢失。\n是否继续？"),
                                              QStringLiteral("update_role_selector")}));
     }
@@ -309,14 +309,14 @@ TEST(SetTherapy, SameNothingDeclinedRevertsAcceptedResets) {
 
     h.app->set_therapy(QStringLiteral("后现代"));   // nothing active: no question
     EXPECT_TRUE(h.view.questions.empty());
-    EXPECT_EQ(h.app->therapy_approach, QStringLiteral("后现代"));
-    EXPECT_TRUE(h.app->messages[1].content.contains(QStringLiteral("后现代")));
+    EXPECT_EQ(h.app->therapy_approach(), QStringLiteral("后现代"));
+    EXPECT_TRUE(h.app->messages()[1].content.contains(QStringLiteral("后现代")));
 
     h.app->add_message(QStringLiteral("user"), QStringLiteral("你好"));
     h.view.answer({false});
     h.app->set_therapy(QStringLiteral("精神分析"));
     EXPECT_EQ(h.view.question_texts(), QStringList{QStringLiteral("切换流派将重置当前对话，未保存的内容会丢失。\n确定要切换到「精神分析」吗？")});
-    EXPECT_EQ(h.app->therapy_approach, QStringLiteral("后现代"));
+    EXPECT_EQ(h.app->therapy_approach(), QStringLiteral("后现代"));
     EXPECT_EQ(h.view.calls.last(), QStringLiteral("update_therapy_selector"));
 
     // Yes, then No to the save and No to the discard: the new therapy stays, the old conversation too.
@@ -324,8 +324,8 @@ TEST(SetTherapy, SameNothingDeclinedRevertsAcceptedResets) {
     h.view.answer({true, false, false});
     h.app->set_therapy(QStringLiteral("精神分析"));
     EXPECT_EQ(h.view.question_titles(), (QStringList{QStringLiteral("切换流派"), QStringLiteral("保存对话"), QStringLiteral("丢弃对话")}));
-    EXPECT_EQ(h.app->therapy_approach, QStringLiteral("精神分析"));
-    EXPECT_EQ(h.app->messages.size(), 3u);
+    EXPECT_EQ(h.app->therapy_approach(), QStringLiteral("精神分析"));
+    EXPECT_EQ(h.app->messages().size(), 3u);
 }
 
 TEST(SelectClient, SavesTheOldClientsRoundThenSwitches) {
@@ -336,14 +336,14 @@ TEST(SelectClient, SavesTheOldClientsRoundThenSwitches) {
     h.app->set_role(kCounsellor);
     exchange(*h.app);
     h.view.answer({true});
-    h.app->select_client(h.app->clients.at(1));
+    h.app->select_client(h.app->clients().at(1));
 
     EXPECT_EQ(h.view.question_texts(), QStringList{QStringLiteral("是否将当前与「林晓」的对话保存为第 1 轮咨询记录？")});
     EXPECT_EQ(stored_rounds(h, 0).size(), 1u);
-    EXPECT_EQ(h.app->current_client->name, QStringLiteral("张伟"));
-    EXPECT_EQ(h.app->current_client, h.app->client_repo->at(1));   // the store's record after the reload
-    EXPECT_EQ(h.app->current_client_used, h.app->current_client);
-    EXPECT_EQ(h.app->ai_client_voice, 4195);
+    EXPECT_EQ(h.app->current_client()->name, QStringLiteral("张伟"));
+    EXPECT_EQ(h.app->current_client(), h.app->client_repo().at(1));   // the store's record after the reload
+    EXPECT_EQ(h.app->current_client_used(), h.app->current_client());
+    EXPECT_EQ(h.app->ai_client_voice(), 4195);
     EXPECT_EQ(h.view.client_button, QStringLiteral("👥 张伟"));
     EXPECT_EQ(h.view.hint, QStringLiteral("当前来访者：张伟"));
 
@@ -360,18 +360,18 @@ TEST(SelectClient, ActiveConversationWithoutRecordsAsksToSwitch) {
     h.add_profile(profile_named(QStringLiteral("林晓")));
     h.start(false);
     exchange(*h.app);
-    h.app->current_session_messages.clear();
+    CounselingAppTestPeer::round_records(*h.app).clear();
     h.view.answer({false});
-    h.app->select_client(h.app->clients.at(0));
+    h.app->select_client(h.app->clients().at(0));
     EXPECT_EQ(h.view.question_titles(), QStringList{QStringLiteral("切换来访者")});
     EXPECT_EQ(h.view.question_texts(), QStringList{QStringLiteral("当前有未保存的对话内容，切换到「林晓」后将丢失，确定要切换吗？")});
-    EXPECT_EQ(h.app->messages.size(), 4u);
+    EXPECT_EQ(h.app->messages().size(), 4u);
 }
 
 TEST(RefreshClientList, RepointsByNameOrPicksTheFirst) {
     EngineHarness h;
     h.start(false);
-    EXPECT_FALSE(h.app->current_client);
+    EXPECT_FALSE(h.app->current_client());
     EXPECT_EQ(h.app->client_button_label(), QStringLiteral("👥 选择来访者"));
     {
         ClientRepository other(data_file(h.home.data_dir(), CLIENTS_FILE));
@@ -379,15 +379,15 @@ TEST(RefreshClientList, RepointsByNameOrPicksTheFirst) {
         other.add(std::make_shared<ClientProfile>(profile_named(QStringLiteral("乙"))));
     }
     h.app->refresh_client_list();
-    ASSERT_TRUE(h.app->current_client);
-    EXPECT_EQ(h.app->current_client->name, QStringLiteral("甲"));
+    ASSERT_TRUE(h.app->current_client());
+    EXPECT_EQ(h.app->current_client()->name, QStringLiteral("甲"));
     EXPECT_EQ(h.view.client_button, QStringLiteral("👥 甲"));
 
-    h.app->current_client = h.app->clients.at(1);
-    const auto before = h.app->current_client;
+    CounselingAppTestPeer::make_current(*h.app, h.app->clients().at(1));
+    const auto before = h.app->current_client();
     h.app->refresh_client_list();
-    EXPECT_NE(h.app->current_client, before);                    // reload made new records
-    EXPECT_EQ(h.app->current_client, h.app->client_repo->at(1));  // the one with the same name
+    EXPECT_NE(h.app->current_client(), before);                    // reload made new records
+    EXPECT_EQ(h.app->current_client(), h.app->client_repo().at(1));  // the one with the same name
 }
 
 Session saved_round(int n, const QString& summary) {
@@ -409,22 +409,22 @@ TEST(LoadSession, ContinueRoundTwoOfThreeAndSaveAsRoundFour) {
     h.app->set_role(kCounsellor);
     h.app->add_message(QStringLiteral("user"), QStringLiteral("正在进行"));
     h.scheduler.advance(5000);
-    const auto profile = h.app->clients.at(0);
+    const auto profile = h.app->clients().at(0);
     const auto log_before = h.log_records().size();
 
     h.view.answer({true});
     h.app->load_session(&profile->sessions.at(1), profile);
     EXPECT_EQ(h.view.question_titles().last(), QStringLiteral("加载历史对话"));
-    const QString system = h.app->messages[0].content;
+    const QString system = h.app->messages()[0].content;
     EXPECT_TRUE(system.contains(QStringLiteral("历史咨询回顾：第2轮：二。第3轮：三。")));
     EXPECT_TRUE(system.endsWith(QStringLiteral("\n【重要】以下是「林晓」第 2 轮咨询的完整记录。请在此基础上继续本轮咨询：保持与前文的连贯与记忆，不要重新打招呼、自我介绍或重新开始。")));
-    EXPECT_EQ(h.app->messages[1].content, QStringLiteral("已加载第 2 轮对话记录，可在下方输入框继续本轮咨询。\n"));
+    EXPECT_EQ(h.app->messages()[1].content, QStringLiteral("已加载第 2 轮对话记录，可在下方输入框继续本轮咨询。\n"));
     EXPECT_EQ(h.roles(), (QStringList{QStringLiteral("system"), QStringLiteral("system_display"), QStringLiteral("user"),
                                       QStringLiteral("assistant"), QStringLiteral("assistant")}));
-    EXPECT_EQ(h.app->messages[2].analysis, Json(""));   // saved null
-    EXPECT_EQ(h.app->messages[3].analysis, (Json{{"technique", "倾听"}}));
-    EXPECT_EQ(h.app->messages[2].timestamp, QStringLiteral("2026-02-02T09:30:00.000000"));
-    EXPECT_TRUE(h.app->current_session_messages.empty());
+    EXPECT_EQ(h.app->messages()[2].analysis, Json(""));   // saved null
+    EXPECT_EQ(h.app->messages()[3].analysis, (Json{{"technique", "倾听"}}));
+    EXPECT_EQ(h.app->messages()[2].timestamp, QStringLiteral("2026-02-02T09:30:00.000000"));
+    EXPECT_TRUE(h.app->current_session_messages().empty());
     EXPECT_FALSE(h.app->timer_running());
     EXPECT_EQ(h.view.timer_text, QStringLiteral("⏱ 00:00"));
     EXPECT_EQ(h.view.hint, QStringLiteral("已加载历史对话，可继续咨询"));
@@ -449,15 +449,15 @@ TEST(LoadSession, NoToTheQuestionStillChangesTheClientAndAnEmptyRoundIsRefused) 
     h.start(false);
     h.app->set_role(kCounsellor);
     h.app->add_message(QStringLiteral("user"), QStringLiteral("正在进行"));
-    const auto target = h.app->clients.at(1);
+    const auto target = h.app->clients().at(1);
 
     h.view.answer({false});
     h.app->load_session(&target->sessions.at(0), target);
-    EXPECT_EQ(h.app->current_client, target);
-    EXPECT_EQ(h.app->ai_client_voice, 4195);
+    EXPECT_EQ(h.app->current_client(), target);
+    EXPECT_EQ(h.app->ai_client_voice(), 4195);
     EXPECT_EQ(h.view.client_button, QStringLiteral("👥 乙"));
-    EXPECT_EQ(h.app->messages.size(), 3u);
-    EXPECT_EQ(h.app->messages[2].content, QStringLiteral("正在进行"));
+    EXPECT_EQ(h.app->messages().size(), 3u);
+    EXPECT_EQ(h.app->messages()[2].content, QStringLiteral("正在进行"));
 
     Session empty(5, QStringLiteral("2026-01-01T00:00:00"), {}, QString(), Json::object());
     h.view.clear_log();
@@ -474,18 +474,18 @@ TEST(LoadSession, AProfileHeldFromBeforeAReloadIsReplacedByTheStoresRecord) {
     h.add_profile(a);
     h.start(false);
     h.app->set_role(kCounsellor);
-    const auto stale = std::make_shared<ClientProfile>(*h.app->clients.at(0));
+    const auto stale = std::make_shared<ClientProfile>(*h.app->clients().at(0));
 
     h.app->load_session(&stale->sessions.at(0), stale);
-    ASSERT_EQ(h.app->current_client, h.app->client_repo->get_all().at(0));
-    EXPECT_EQ(h.app->current_client_used, h.app->current_client);
+    ASSERT_EQ(h.app->current_client(), h.app->client_repo().get_all().at(0));
+    EXPECT_EQ(h.app->current_client_used(), h.app->current_client());
 
     // A round continued from it reaches the store, not a copy the store never writes.
     h.app->add_message(QStringLiteral("user"), QStringLiteral("继续"));
     h.view.answer({true});
     h.app->reset_conversation();
-    h.app->client_repo->reload();
-    EXPECT_EQ(h.app->client_repo->get_all().at(0)->sessions.size(), 2u);
+    h.app->client_repo().reload();
+    EXPECT_EQ(h.app->client_repo().get_all().at(0)->sessions.size(), 2u);
 }
 
 TEST(LoadSession, ClientRoleContinuationAndSpeakers) {
@@ -494,7 +494,7 @@ TEST(LoadSession, ClientRoleContinuationAndSpeakers) {
     Session r = saved_round(3, QString());
     h.app->load_session(&r, nullptr);
     EXPECT_TRUE(h.view.questions.empty());   // nothing active
-    EXPECT_TRUE(h.app->messages[0].content.endsWith(
+    EXPECT_TRUE(h.app->messages()[0].content.endsWith(
         QStringLiteral("\n【重要】以下是你与这位来访者第 3 轮咨询的完整记录。请在此基础上继续本轮咨询：保持与前文的连贯与记忆，不要重新打招呼或重新开始。")));
     // In the client role the trainee's own word is "来访者".
     EXPECT_EQ(h.roles().mid(2), (QStringList{QStringLiteral("assistant"), QStringLiteral("user"), QStringLiteral("assistant")}));
@@ -521,7 +521,7 @@ TEST(SessionTimer, StartsAtTheFirstUserEntryAndResets) {
     EXPECT_EQ(h.scheduler.pending_timers(), 1);
 
     h.view.answer({true});   // discard the round records
-    h.app->current_session_messages.clear();
+    CounselingAppTestPeer::round_records(*h.app).clear();
     h.view.answer({true});
     h.app->reset_conversation();
     EXPECT_EQ(h.view.timer_text, QStringLiteral("⏱ 00:00"));
@@ -535,7 +535,7 @@ TEST(OnGenderChange, SetsTheWordAndTheStatus) {
     h.start(false);
     h.view.clear_log();
     h.app->on_gender_change(QStringLiteral("男"));
-    EXPECT_EQ(h.app->counselor_gender, QStringLiteral("男"));
+    EXPECT_EQ(h.app->counselor_gender(), QStringLiteral("男"));
     EXPECT_EQ(h.view.calls, QStringList{QStringLiteral("update_status")});
 }
 

@@ -41,8 +41,8 @@ TEST(RealTimeAnalysis, AnalysesExactlyTheCounsellorMessagesInEachRole) {
     for (const auto& c : cases) {
         EngineHarness h;
         h.start();
-        if (c.role != h.app->role) h.app->set_role(c.role);
-        h.app->real_time_analysis = true;
+        if (c.role != h.app->role()) h.app->set_role(c.role);
+        h.app->set_real_time_analysis(true);
         const bool counsels = c.role == QStringLiteral("咨询师");
         const QString said = counsels ? QStringLiteral("你今天感觉怎么样") : QStringLiteral("我很累");
         const QString reply = counsels ? QStringLiteral("很累") : QStringLiteral("我听到你很疲惫");
@@ -56,8 +56,8 @@ TEST(RealTimeAnalysis, AnalysesExactlyTheCounsellorMessagesInEachRole) {
         ASSERT_EQ(requests.size(), 1u) << c.name;
         EXPECT_TRUE(analysed_utterance(requests[0]).contains(c.analysed)) << c.name;
         const int index = c.role == QStringLiteral("咨询师") ? 2 : 3;
-        EXPECT_TRUE(has_analysis(h.app->messages[index].analysis)) << c.name;
-        EXPECT_FALSE(has_analysis(h.app->messages[5 - index].analysis)) << c.name;
+        EXPECT_TRUE(has_analysis(h.app->messages()[index].analysis)) << c.name;
+        EXPECT_FALSE(has_analysis(h.app->messages()[5 - index].analysis)) << c.name;
         ASSERT_EQ(h.view.cards.size(), 1u) << c.name;
         EXPECT_EQ(h.view.cards[0].speaker, QStringLiteral("督导师"));
         EXPECT_EQ(h.view.cards[0].text, QStringLiteral("💡 建议：多用开放式提问"));
@@ -68,7 +68,7 @@ TEST(RealTimeAnalysis, AnalysesExactlyTheCounsellorMessagesInEachRole) {
         EXPECT_TRUE(refresh >= 0 && refresh < reveal && reveal < card) << c.name;
         EXPECT_FALSE(h.app->analysis_in_flight(index)) << c.name;
         // The round record carries no analysis.
-        for (const Json& r : h.app->current_session_messages) EXPECT_TRUE(r["analysis"].is_null());
+        for (const Json& r : h.app->current_session_messages()) EXPECT_TRUE(r["analysis"].is_null());
     }
 }
 
@@ -84,10 +84,10 @@ TEST(AnalysisClick, TwoQuickClicksStartOneJobAndAnAnalysedMessageIsLeftAlone) {
     h.app->on_analysis_click(2);
     EXPECT_EQ(h.pool.pending(), 1);
     EXPECT_EQ(h.view.count(QStringLiteral("show_analysis_pending")), 1);
-    EXPECT_EQ(h.app->analysis_icon_color(analysis_tag(2)), ICON_GREY);
+    EXPECT_EQ(h.app->analysis_icon_state(2), AnalysisIconState::Pending);
     h.settle();
-    EXPECT_EQ(h.app->messages[2].analysis, (Json{{"suggestion", "放慢节奏"}}));
-    EXPECT_EQ(h.app->analysis_icon_color(analysis_tag(2)), ICON_GREY);
+    EXPECT_EQ(h.app->messages()[2].analysis, (Json{{"suggestion", "放慢节奏"}}));
+    EXPECT_EQ(h.app->analysis_icon_state(2), AnalysisIconState::Analysed);
 
     // Analysed, even if only the suggestion is filled: no further job.
     h.view.clear_log();
@@ -110,7 +110,7 @@ TEST(AnalysisClick, AJobThatAsksNothingClearsItsMarkAndRedraws) {
     EXPECT_FALSE(h.app->analysis_in_flight(2));
     EXPECT_TRUE(h.view.cards.empty());
     EXPECT_EQ(h.view.calls.last(), QStringLiteral("refresh_display|keep"));
-    EXPECT_EQ(h.app->analysis_icon_color(analysis_tag(2)), ICON_BLUE);
+    EXPECT_EQ(h.app->analysis_icon_state(2), AnalysisIconState::Idle);
 }
 
 TEST(AnalysisResult, ALateResultNeverLandsInALaterConversation) {
@@ -122,7 +122,7 @@ TEST(AnalysisResult, ALateResultNeverLandsInALaterConversation) {
         h.app->on_analysis_click(2);   // job queued, not yet run
         ASSERT_TRUE(h.app->analysis_in_flight(2));
 
-        h.app->current_session_messages.clear();
+        CounselingAppTestPeer::round_records(*h.app).clear();
         if (via_load) {
             Session r(1, QStringLiteral("2026-01-01T00:00:00"), {SessionMessage(QStringLiteral("咨询师"), QStringLiteral("新的"))},
                       QString(), Json::object());
@@ -133,21 +133,21 @@ TEST(AnalysisResult, ALateResultNeverLandsInALaterConversation) {
             h.app->reset_conversation();
             h.app->add_message(QStringLiteral("assistant"), QStringLiteral("新对话的回复"));
         }
-        ASSERT_EQ(h.app->messages.size(), 3u);
+        ASSERT_EQ(h.app->messages().size(), 3u);
         // The new message at the same position is not held up or greyed by the old job.
         EXPECT_FALSE(h.app->analysis_in_flight(2));
-        EXPECT_EQ(h.app->analysis_icon_color(analysis_tag(2)), ICON_BLUE);
+        EXPECT_EQ(h.app->analysis_icon_state(2), AnalysisIconState::Idle);
         h.app->on_analysis_click(2);
         EXPECT_EQ(h.pool.pending(), 2);
 
         // The old job finishes first: nothing is stored and no card shows; the new one lands.
         h.pool.run_one();
         h.scheduler.run_posted();
-        EXPECT_FALSE(has_analysis(h.app->messages[2].analysis));
+        EXPECT_FALSE(has_analysis(h.app->messages()[2].analysis));
         EXPECT_TRUE(h.view.cards.empty());
         EXPECT_TRUE(h.app->analysis_in_flight(2));
         h.settle();
-        EXPECT_TRUE(has_analysis(h.app->messages[2].analysis));
+        EXPECT_TRUE(has_analysis(h.app->messages()[2].analysis));
         EXPECT_EQ(h.view.cards.size(), 1u);
     }
 }
@@ -182,14 +182,14 @@ TEST(AnalysisResult, FaultyResultsGiveTheFailureCardAndARedraw) {
             ASSERT_EQ(h.view.cards.size(), 1u) << c.name;
             EXPECT_TRUE(h.view.cards[0].text.startsWith(c.card_prefix)) << c.name << h.view.cards[0].text.toStdString();
         }
-        EXPECT_EQ(has_analysis(h.app->messages[2].analysis), c.analysed_after) << c.name;
+        EXPECT_EQ(has_analysis(h.app->messages()[2].analysis), c.analysed_after) << c.name;
         EXPECT_EQ(log.count(QtCriticalMsg), c.error_lines) << c.name;
         if (c.error_lines) {
             EXPECT_TRUE(log.lines(QtCriticalMsg).first().startsWith(QStringLiteral("分析错误: "))) << c.name;
             EXPECT_EQ(h.view.calls.last(), QStringLiteral("refresh_display|keep")) << c.name;
         }
-        // Not analysed: the icon turns blue again and can be clicked once more.
-        EXPECT_EQ(h.app->analysis_icon_color(analysis_tag(2)), c.analysed_after ? ICON_GREY : ICON_BLUE) << c.name;
+        // Not analysed: the icon turns idle (blue) again and can be clicked once more.
+        EXPECT_EQ(h.app->analysis_icon_state(2), c.analysed_after ? AnalysisIconState::Analysed : AnalysisIconState::Idle) << c.name;
     }
 }
 

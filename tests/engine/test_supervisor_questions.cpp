@@ -30,7 +30,7 @@ TEST(QuoteSelectedText, LayoutInTheBoxAndTheMap) {
         h.view.selection = QStringLiteral("\n  ") + kPassage + QStringLiteral("  \n");
         h.app->quote_selected_text();
         EXPECT_EQ(h.view.supervisor_entry, c.expected) << c.name;
-        EXPECT_EQ(h.app->quote_map.value(token), kPassage) << c.name;
+        EXPECT_EQ(h.app->quote_map().value(token), kPassage) << c.name;
         EXPECT_TRUE(h.view.calls.contains(QStringLiteral("clear_supervisor_placeholder"))) << c.name;
     }
 }
@@ -42,7 +42,7 @@ TEST(QuoteSelectedText, NothingSelectedFlashesTheHint) {
     h.view.clear_log();
     h.app->quote_selected_text();
     EXPECT_EQ(h.view.calls, QStringList{QStringLiteral("flash_hint|请先在聊天区或建议区划选要引用的文字|4000")});
-    EXPECT_TRUE(h.app->quote_map.isEmpty());
+    EXPECT_TRUE(h.app->quote_map().isEmpty());
 }
 
 TEST(SupervisorSend, ExpandsQuotesShowsTheQuestionAndSendsThePrompt) {
@@ -63,7 +63,7 @@ TEST(SupervisorSend, ExpandsQuotesShowsTheQuestionAndSendsThePrompt) {
     EXPECT_EQ(h.view.cards[0].text, question);
     EXPECT_TRUE(h.view.supervisor_entry.isEmpty());
     EXPECT_TRUE(h.view.calls.contains(QStringLiteral("hide_quote_delete_button")));
-    EXPECT_TRUE(h.app->quote_map.isEmpty());
+    EXPECT_TRUE(h.app->quote_map().isEmpty());
 
     h.settle();
     const Json sent = h.server.last_request_json()["messages"];
@@ -128,9 +128,9 @@ TEST(QuoteMap, AResetLeavesTheBoxAndTheMap) {
     h.view.selection = kPassage;
     h.app->quote_selected_text();
     h.app->reset_conversation();
-    EXPECT_EQ(h.app->quote_map.size(), 1);
+    EXPECT_EQ(h.app->quote_map().size(), 1);
     h.app->forget_quote(quote_token(kPassage));
-    EXPECT_TRUE(h.app->quote_map.isEmpty());
+    EXPECT_TRUE(h.app->quote_map().isEmpty());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ public:
     // ---- View ----
     void create_widgets(CounselingApp& app) override;
     void show_api_dialog() override;
-    void insert_message_to_display(const QString& role, const QString& content, const Json& analysis) override;
+    void insert_message_to_display(int index, const QString& role, const QString& content, const Json& analysis) override;
     void refresh_display(bool keep_position) override;
     void clear_supervisor() override;
     void set_hint(const QString& text) override;

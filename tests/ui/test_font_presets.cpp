@@ -56,7 +56,7 @@ TEST(FontPresetWindow, UnrecognisedStoredPresetStartsAsMediumAndIsWritten) {
     WindowHarness h(settings_with_preset("特小"));
     EXPECT_EQ(h.window->toolbar()->font_combo->currentText(), QStringLiteral("中"));
     EXPECT_EQ(stored_preset(h), QStringLiteral("中"));
-    EXPECT_EQ(h.app->chat_font_size, 16);
+    EXPECT_EQ(h.window->chat_font_size(), 16);
 }
 
 TEST(FontPresetWindow, StoredPresetIsShownAndNotRewritten) {
@@ -71,8 +71,8 @@ TEST(FontPresetWindow, StoredPresetIsShownAndNotRewritten) {
 TEST(FontPresetWindow, ChoosingAPresetSizesBothViewsAndRemembersIt) {
     WindowHarness h(settings_with_preset("中"));
     choose(h.window->toolbar()->font_combo, QStringLiteral("大"));
-    EXPECT_EQ(h.app->chat_font_size, 20);
-    EXPECT_EQ(h.app->supervisor_font_size, 18);
+    EXPECT_EQ(h.window->chat_font_size(), 20);
+    EXPECT_EQ(h.window->supervisor_font_size(), 18);
     EXPECT_EQ(h.window->chat_display()->font_size(), 20);
     EXPECT_EQ(h.window->supervisor_suggestion()->font_size(), 18);
     EXPECT_EQ(stored_preset(h), QStringLiteral("大"));

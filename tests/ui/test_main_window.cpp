@@ -77,7 +77,7 @@ TEST(MainWindow, RoleSwitchKeepsEveryControlInItsPlace) {
     EXPECT_EQ(shown_left_to_right(row(h, "toolbar_row2")), kClientRow2);
 
     choose_role(h, QStringLiteral("咨询师"));
-    EXPECT_EQ(h.app->role, QStringLiteral("咨询师"));
+    EXPECT_EQ(h.app->role(), QStringLiteral("咨询师"));
     EXPECT_EQ(shown_left_to_right(row(h, "toolbar_row1")), kCounselorRow1);
     EXPECT_EQ(shown_left_to_right(row(h, "toolbar_row2")), kCounselorRow2);
 

@@ -81,12 +81,12 @@ TEST(WindowDialogs, AddingTherapiesFromTheToolbar) {
     add->click();
     EXPECT_TRUE(h.boxes.has(QStringLiteral("warning"), QStringLiteral("提示"), QStringLiteral("该流派已存在。")));
     add->click();  // only spaces: nothing happens
-    EXPECT_EQ(h.app->custom_therapies, QStringList());
+    EXPECT_EQ(h.app->custom_therapies(), QStringList());
     add->click();
-    EXPECT_EQ(h.app->custom_therapies, QStringList{QStringLiteral("叙事疗法")});
+    EXPECT_EQ(h.app->custom_therapies(), QStringList{QStringLiteral("叙事疗法")});
     EXPECT_EQ(menu_values(h.window->toolbar()->therapy_menu), DEFAULT_THERAPIES + QStringList{"叙事疗法"});
     EXPECT_EQ(h.window->toolbar()->therapy_menu->currentText(), QStringLiteral("叙事疗法"));
-    EXPECT_EQ(h.app->therapy_approach, QStringLiteral("叙事疗法"));
+    EXPECT_EQ(h.app->therapy_approach(), QStringLiteral("叙事疗法"));
     EXPECT_TRUE(h.home.read(QStringLiteral("custom_therapies.json")).contains("叙事疗法"));
 }
 
@@ -105,7 +105,7 @@ TEST(WindowDialogs, DeletingTherapiesFromTheToolbar) {
                             QStringLiteral("确定要删除流派「叙事疗法」吗？")));
     EXPECT_EQ(h.window->toolbar()->therapy_menu->currentText(), QStringLiteral("精神分析"));
     EXPECT_EQ(menu_values(h.window->toolbar()->therapy_menu), DEFAULT_THERAPIES);
-    EXPECT_EQ(h.app->therapy_approach, QStringLiteral("精神分析"));
+    EXPECT_EQ(h.app->therapy_approach(), QStringLiteral("精神分析"));
     EXPECT_TRUE(h.boxes.has(QStringLiteral("info"), QStringLiteral("成功"), QStringLiteral("已删除流派「叙事疗法」")));
 }
 

@@ -79,7 +79,7 @@ TEST(QuestionBox, QuoteIntoEmptyBoxStartsWithTheToken) {
     const QString token = quote_token(passage);
     EXPECT_EQ(h.box->plain_text(), token + QStringLiteral("\n\n"));
     EXPECT_EQ(h.only_quote(), (std::pair<int, int>{0, static_cast<int>(token.size())}));
-    EXPECT_EQ(h.app->quote_map.value(token), passage);
+    EXPECT_EQ(h.app->quote_map().value(token), passage);
     EXPECT_EQ(h.box->textCursor().position(), h.box->end_position());
     EXPECT_TRUE(h.box->hasFocus());
 }
@@ -177,7 +177,7 @@ TEST(QuestionBox, DeleteButtonFollowsThePointerAndDeletesTheToken) {
     ASSERT_TRUE(del->isVisible());
     QTest::mouseClick(del, Qt::LeftButton);
     EXPECT_EQ(h.box->plain_text(), QString());
-    EXPECT_FALSE(h.app->quote_map.contains(token));
+    EXPECT_FALSE(h.app->quote_map().contains(token));
     EXPECT_FALSE(del->isVisible());
 }
 

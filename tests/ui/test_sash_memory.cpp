@@ -141,5 +141,5 @@ TEST(SashMemoryWindow, SuggestionSwitchOffAndOnTwiceLeavesOneUpperPane) {
     EXPECT_EQ(paned->shown_pane_count(), 2);
     EXPECT_EQ(paned->widget(0), h.window->suggestion_frame());
     EXPECT_GT(paned->first_sash_position(), 0);
-    EXPECT_TRUE(h.app->show_suggestion);
+    EXPECT_TRUE(h.window->show_suggestion());
 }

@@ -1,51 +1,51 @@
 #include "ui/dialogs/therapy_dialogs.h"
 
-#include "core/custom_therapies.h"
 #include "core/therapy_rules.h"
 
 namespace tessomir::ui {
 
-bool add_custom_therapy(QWidget* parent, QStringList& custom_therapies, const QString& file,
-                        const TherapyListHooks& hooks, MessageBoxes& boxes) {
+bool add_custom_therapy(QWidget* parent, const TherapyListHooks& hooks, MessageBoxes& boxes) {
     const auto input = boxes.get_text(parent, TherapyTexts::ADD_TITLE, TherapyTexts::ADD_PROMPT);
-    const TherapyAddDecision decision = decide_add_therapy(input, all_therapies(custom_therapies));
-    switch (decision.kind) {
-    case TherapyAddDecision::Nothing:
-        return false;
-    case TherapyAddDecision::AlreadyExists:
+    if (!input) {
+        return false;   // cancelled or closed
+    }
+    const TherapyListChange change = hooks.add(*input);
+    switch (change.kind) {
+    case TherapyListChange::AlreadyExists:
         boxes.warning(parent, TherapyTexts::INFO_TITLE, TherapyTexts::EXISTS);
         return false;
-    case TherapyAddDecision::Add:
+    case TherapyListChange::Added:
         break;
+    default:
+        return false;
     }
-    custom_therapies.append(decision.name);
-    save_custom_therapies(file, custom_therapies);   // a failure is logged; memory keeps the change
     if (hooks.show_list) {
-        hooks.show_list(all_therapies(custom_therapies), decision.name);
+        hooks.show_list(change.shown);
     }
     if (hooks.set_therapy) {
-        hooks.set_therapy(decision.name);
+        hooks.set_therapy(change.shown);
     }
     return true;
 }
 
-bool delete_custom_therapy(QWidget* parent, const QString& shown, QStringList& custom_therapies,
-                           const QString& file, const TherapyListHooks& hooks, MessageBoxes& boxes) {
-    if (!can_delete_therapy(shown, custom_therapies)) {
+bool delete_custom_therapy(QWidget* parent, const QString& shown, const TherapyListHooks& hooks,
+                           MessageBoxes& boxes) {
+    if (!hooks.is_custom(shown)) {
         boxes.warning(parent, TherapyTexts::INFO_TITLE, TherapyTexts::ONLY_CUSTOM);
         return false;
     }
     if (!boxes.ask_yes_no(parent, TherapyTexts::DELETE_TITLE, TherapyTexts::delete_question(shown))) {
         return false;
     }
-    custom_therapies.removeAll(shown);
-    save_custom_therapies(file, custom_therapies);
-    const QStringList all = all_therapies(custom_therapies);
+    const TherapyListChange change = hooks.remove(shown);
+    if (change.kind != TherapyListChange::Deleted) {
+        return false;
+    }
     if (hooks.show_list) {
-        hooks.show_list(all, all.first());
+        hooks.show_list(change.shown);
     }
     if (hooks.set_therapy) {
-        hooks.set_therapy(all.first());
+        hooks.set_therapy(change.shown);
     }
     boxes.info(parent, TherapyTexts::SUCCESS_TITLE, TherapyTexts::deleted(shown));
     return true;
