@@ -63,7 +63,9 @@ MainWindow::MainWindow(Scheduler& scheduler, MessageBoxes* boxes, QWidget* paren
 }
 
 MainWindow::~MainWindow() {
-    // The input filter leaves the application's filters with the window; tooltips and the status bar cancel their timers with the Scheduler as they go.
+    // The application's filter goes first: it looks at the columns' widgets, which die with
+    // the window. Tooltips and the status bar cancel their timers with the Scheduler as they go.
+    delete input_filter_;
 }
 
 // ---------------------------------------------------------------- building

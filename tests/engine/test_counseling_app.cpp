@@ -101,6 +101,23 @@ TEST(SendFlow, ExchangeRecordsLogsAndUnlocks) {
     EXPECT_EQ(log[2]["therapy"], "认知行为");
 }
 
+TEST(SendFlow, EachNewCardCarriesItsMessagesIndex) {
+    EngineHarness h;
+    h.start();
+    h.send(QStringLiteral("你好"), QStringLiteral("你好，请坐"));
+    h.app->add_message(QStringLiteral("system_display"), QStringLiteral("提示"));
+    EXPECT_EQ(h.view.inserted_indices, (std::vector<int>{2, 3, 4}));
+    ASSERT_EQ(h.app->messages().size(), 5u);
+    EXPECT_EQ(h.app->messages()[4].content, QStringLiteral("提示"));
+
+    // A replaced conversation counts from its own start again.
+    h.view.inserted_indices.clear();
+    h.view.answer({false, true});   // not saved, discarded
+    ASSERT_TRUE(h.app->reset_conversation());
+    h.app->add_message(QStringLiteral("user"), QStringLiteral("重新开始"));
+    EXPECT_EQ(h.view.inserted_indices, std::vector<int>{2});
+}
+
 TEST(SendFlow, NothingHappensForBlankTextAndNoClientShowsTheErrorLine) {
     struct Case {
         const char* name;

@@ -34,7 +34,8 @@ QStringList FakeView::question_texts() const {
 
 void FakeView::create_widgets(CounselingApp&) { ++create_widgets_count; log(QStringLiteral("create_widgets")); }
 void FakeView::show_api_dialog() { log(QStringLiteral("show_api_dialog")); }
-void FakeView::insert_message_to_display(int, const QString& role, const QString& content, const Json&) {
+void FakeView::insert_message_to_display(int index, const QString& role, const QString& content, const Json&) {
+    inserted_indices.push_back(index);
     log(QStringLiteral("insert_message_to_display"), {role, content});
 }
 void FakeView::refresh_display(bool keep_position) {

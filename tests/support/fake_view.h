@@ -36,6 +36,7 @@ public:
     QString timer_text;
     QString client_button;
     QString hint;                       // the status-bar hint now
+    std::vector<int> inserted_indices;  // the message index of every insert_message_to_display
     bool input_locked = false;
     bool progress_open = false;
     int create_widgets_count = 0;
