@@ -10,6 +10,7 @@
 #include "core/records.h"
 #include "core/stores.h"
 #include "engine/availability.h"
+#include "engine/client_styles.h"
 #include "engine/push_to_talk.h"
 #include "engine/random_background.h"
 #include "engine/scheduler.h"
@@ -92,11 +93,17 @@ public:
     // ---- conversation ----
     void init_services();
     bool has_active_conversation() const;
+    // In role "咨询师" it carries the chosen client style's paragraph at its end.
     QString build_system_prompt() const;
     QString build_welcome_message() const;
     void add_message(const QString& role, const QString& content);
     void send_message();
     RandomBackground generate_random_client_background();
+    // The AI client's conversation style ("默认" or a name of client_styles(); an unknown name
+    // counts as "默认"). In role "咨询师" the live system entry's style paragraph is replaced
+    // at once, so the next request carries it; the transcript gets no line.
+    void set_client_style(const QString& style);
+    const QString& client_style() const { return client_style_; }
 
     // ---- round lifecycle ----
     // Returns false when the reset stopped (a No, or a save that failed).
@@ -164,6 +171,8 @@ private:
     Scheduler& scheduler_;
     WorkerPool& pool_;
     AppContext context_;
+    QString client_style_ = DEFAULT_CLIENT_STYLE;
+    QString system_continuation_;   // a loaded round's continuation text ending the system entry
     std::optional<QDateTime> session_start_;
     std::optional<int> timer_after_id_;
     std::set<int> analyzing_;

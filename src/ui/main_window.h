@@ -106,6 +106,8 @@ public:
     void add_custom_therapy();
     void delete_custom_therapy();
     void show_export_menu();
+    // The style menu's choice: to the engine, the tooltip and the stored choice.
+    void on_client_style_change(const QString& style);
 
     // ---- widgets (tests and the engine-facing code read them) ----
     Toolbar* toolbar() const { return toolbar_; }
@@ -126,6 +128,8 @@ public:
     QFrame* suggestion_frame() const { return suggestion_frame_; }
     SashMemory* sash_memory() const { return sash_memory_; }
     const std::vector<ToolTip*>& tooltips() const { return tooltips_; }
+    // The client-style menu's tooltip; its text describes the chosen style.
+    ToolTip* client_style_tooltip() const { return client_style_tip_; }
     CounselingApp* app() const { return app_; }
     QMenu* settings_menu() const { return settings_menu_; }
     ExportMenu* export_menu() const { return export_menu_; }
@@ -181,6 +185,7 @@ private:
     QCheckBox* suggestion_toggle_ = nullptr;
     SashMemory* sash_memory_ = nullptr;
     std::vector<ToolTip*> tooltips_;
+    ToolTip* client_style_tip_ = nullptr;
     QString voice_btn_default_fg_;
     bool space_filter_installed_ = false;
     bool first_split_done_ = false;
