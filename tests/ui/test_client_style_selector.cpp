@@ -89,6 +89,8 @@ TEST(ClientStyleSelector, ShownAfterTheClientControlsInTheCounsellorRoleOnly) {
         EXPECT_LT(x_in_row(t, t->manage_clients_btn), x_in_row(t, t->client_style_label)) << round;
         EXPECT_LT(x_in_row(t, t->client_style_label), x_in_row(t, t->client_style_menu)) << round;
         EXPECT_LT(x_in_row(t, t->client_style_menu), x_in_row(t, t->therapy_label)) << round;
+        EXPECT_LE(t->findChild<QWidget*>(QStringLiteral("toolbar_row1"))->minimumSizeHint().width(),
+                  MainWindow::MIN_WIDTH) << "row 1 still fits the smallest window";
         choose_role(h, kClient);
         EXPECT_FALSE(t->client_style_label->isVisibleTo(h.window.get())) << round;
         EXPECT_FALSE(t->client_style_menu->isVisibleTo(h.window.get())) << round;
