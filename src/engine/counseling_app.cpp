@@ -121,8 +121,22 @@ bool CounselingApp::has_active_conversation() const {
 }
 
 QString CounselingApp::build_system_prompt() const {
-    return tessomir::build_system_prompt(role_, therapy_approach_, current_client_used().get(),
-                                         clients_.client_mode_store().get_all());
+    const QString prompt = tessomir::build_system_prompt(role_, therapy_approach_, current_client_used().get(),
+                                                         clients_.client_mode_store().get_all());
+    return role_ == Role::COUNSELOR ? with_client_style(prompt, client_style_) : prompt;
+}
+
+void CounselingApp::set_client_style(const QString& style) {
+    client_style_ = tessomir::client_style(style).name;
+    if (role_ == Role::COUNSELOR) {
+        for (ConversationMessage& m : messages_) {
+            if (m.role == QLatin1String("system")) {
+                m.content = restyle_system_entry(m.content, system_continuation_, client_style_);
+                break;
+            }
+        }
+    }
+    view_.update_status();
 }
 
 QString CounselingApp::build_welcome_message() const {
@@ -149,6 +163,7 @@ void CounselingApp::open_fresh_conversation() {
         }
     }
     replace_conversation();
+    system_continuation_.clear();
     messages_.push_back({QStringLiteral("system"), build_system_prompt(), Json(""), text::now_timestamp()});
     const QString welcome = build_welcome_message();
     messages_.push_back({QStringLiteral("system_display"), welcome, Json(""), text::now_timestamp()});

@@ -14,6 +14,7 @@
 #include "engine/analysis_rules.h"
 #include "engine/availability.h"
 #include "engine/client_library.h"
+#include "engine/client_styles.h"
 #include "engine/push_to_talk.h"
 #include "engine/random_background.h"
 #include "engine/scheduler.h"
@@ -102,6 +103,7 @@ public:
     // ---- conversation ----
     void init_services();
     bool has_active_conversation() const;
+    // In role "咨询师" it carries the chosen client style's paragraph at its end.
     QString build_system_prompt() const;
     QString build_welcome_message() const;
     void add_message(const QString& role, const QString& content);
@@ -111,6 +113,11 @@ public:
     void set_voice_output(bool on) { voice_output_enabled_ = on; }
     // Remembers the chosen font preset in the settings (written only when it changed).
     void set_font_preset(const QString& preset);
+    // The AI client's conversation style ("默认" or a name of client_styles(); an unknown name
+    // counts as "默认"). In role "咨询师" the live system entry's style paragraph is replaced
+    // at once, so the next request carries it; the transcript gets no line.
+    void set_client_style(const QString& style);
+    const QString& client_style() const { return client_style_; }
 
     // ---- round lifecycle ----
     // Returns false when the reset stopped (a No, or a save that failed).
@@ -201,6 +208,8 @@ private:
     Availability availability_;
     int conversation_generation_ = 0;
 
+    QString client_style_ = DEFAULT_CLIENT_STYLE;
+    QString system_continuation_;   // a loaded round's continuation text ending the system entry
     std::optional<QDateTime> session_start_;
     std::optional<int> timer_after_id_;
     std::shared_ptr<CounselingApp*> self_;

@@ -260,7 +260,8 @@ void CounselingApp::load_session(const Session* round_ptr, std::shared_ptr<Clien
 
     replace_conversation();
     const QString name = profile ? profile->name : Role::CLIENT;
-    messages_.push_back({QStringLiteral("system"), build_system_prompt() + continuation_text(role_, name, round.round),
+    system_continuation_ = continuation_text(role_, name, round.round);
+    messages_.push_back({QStringLiteral("system"), build_system_prompt() + system_continuation_,
                         Json(""), text::now_timestamp()});
     messages_.push_back({QStringLiteral("system_display"),
                         QStringLiteral("已加载第 %1 轮对话记录，可在下方输入框继续本轮咨询。\n").arg(round.round), Json(""),

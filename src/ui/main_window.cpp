@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/constants.h"
+#include "engine/client_styles.h"
 #include "engine/counseling_app.h"
 #include "engine/scheduler.h"
 #include "ui/conversation_panel.h"
@@ -24,6 +25,7 @@
 #include "ui/toolbar.h"
 #include "ui/transcript_view.h"
 #include "ui/window_input_filter.h"
+#include "ui/ui_settings.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -99,6 +101,8 @@ void MainWindow::create_widgets(CounselingApp& app) {
     toolbar_->voice_toggle->setChecked(app.voice_output_enabled());
     toolbar_->set_client_button_name(app.current_client() ? app.current_client()->name : QString());
     toolbar_->set_font_preset(initial_font_preset(app.config().font_preset));
+    app.set_client_style(stored_client_style());
+    toolbar_->set_client_style(app.client_style());
 
     connect_controls();
     add_tooltips();
@@ -196,6 +200,7 @@ void MainWindow::connect_controls() {
         update_status();
     });
     connect(t, &Toolbar::font_preset_chosen, this, &MainWindow::on_font_change);
+    connect(t, &Toolbar::client_style_chosen, this, &MainWindow::on_client_style_change);
     connect(t->analysis_toggle, &QCheckBox::toggled, this,
             [this](bool on) { app_->set_real_time_analysis(on); });
     connect(t->voice_toggle, &QCheckBox::toggled, this,
@@ -233,6 +238,7 @@ void MainWindow::add_tooltips() {
     for (const auto& [widget, text] : tips) {
         tooltips_.push_back(new ToolTip(widget, text, scheduler_));
     }
+    client_style_tip_ = new ToolTip(t->client_style_menu, client_style(app_->client_style()).tooltip, scheduler_);
 }
 
 // ---------------------------------------------------------------- window operations
@@ -450,7 +456,7 @@ void MainWindow::update_status() {
     const QString name = app_->current_client() ? app_->current_client()->name : QString();
     status_bar_->set_status(status_text(app_->role(), app_->therapy_approach(),
                                         toolbar_->gender_combo->currentText(),
-                                        app_->current_client() ? &name : nullptr));
+                                        app_->current_client() ? &name : nullptr, app_->client_style()));
 }
 
 void MainWindow::clear_placeholder() { conversation_->clear_placeholder(); }
@@ -480,6 +486,13 @@ void MainWindow::set_client_button_label(const QString& text) {
 }
 
 void MainWindow::update_role_selector() { update_button_styles(); }
+
+void MainWindow::on_client_style_change(const QString& style) {
+    app_->set_client_style(style);   // rebuilds the status text
+    toolbar_->set_client_style(app_->client_style());
+    client_style_tip_->set_text(client_style(app_->client_style()).tooltip);
+    store_client_style(app_->client_style());
+}
 
 void MainWindow::update_role_visibility() {
     update_gender_visibility();

@@ -109,6 +109,8 @@ public:
     void add_custom_therapy();
     void delete_custom_therapy();
     void show_export_menu();
+    // The style menu's choice: to the engine, the tooltip and the stored choice.
+    void on_client_style_change(const QString& style);
 
     // ---- the window's own state ----
     // The transcript's and the supervisor pane's font sizes of the chosen preset.
@@ -137,6 +139,8 @@ public:
     QFrame* suggestion_frame() const;
     SashMemory* sash_memory() const { return sash_memory_; }
     const std::vector<ToolTip*>& tooltips() const { return tooltips_; }
+    // The client-style menu's tooltip; its text describes the chosen style.
+    ToolTip* client_style_tooltip() const { return client_style_tip_; }
     CounselingApp* app() const { return app_; }
     QMenu* settings_menu() const { return settings_menu_; }
     ExportMenu* export_menu() const { return export_menu_; }
@@ -177,6 +181,7 @@ private:
     std::vector<ToolTip*> tooltips_;
     int chat_font_size_ = 16;
     int supervisor_font_size_ = 14;
+    ToolTip* client_style_tip_ = nullptr;
     bool first_split_done_ = false;
 };
 

@@ -73,14 +73,19 @@ QString StatusBar::hint_text() const { return status_hint_->text(); }
 }  // namespace tessomir::ui
 
 #include "core/constants.h"
+#include "engine/client_styles.h"
 
 namespace tessomir::ui {
 
 QString status_text(const QString& role, const QString& approach, const QString& gender_word,
-                    const QString* client_name) {
+                    const QString* client_name, const QString& client_style) {
     if (role == Role::COUNSELOR) {
-        return QStringLiteral("咨询师 | 来访者: %1 | %2 | 来访者音色: 随机")
-            .arg(client_name ? *client_name : QStringLiteral("未选择"), approach);
+        QString text = QStringLiteral("咨询师 | 来访者: %1 | %2 | 来访者音色: 随机")
+                           .arg(client_name ? *client_name : QStringLiteral("未选择"), approach);
+        if (!client_style.isEmpty() && client_style != DEFAULT_CLIENT_STYLE) {
+            text += QStringLiteral(" | 风格: ") + client_style;
+        }
+        return text;
     }
     return QStringLiteral("来访者 | %1 | 咨询师音色: %2").arg(approach, gender_word);
 }

@@ -46,8 +46,9 @@ namespace tessomir::ui {
 
 // The status text: "来访者 | {approach} | 咨询师音色: {gender}" in the client role,
 // "咨询师 | 来访者: {name} | {approach} | 来访者音色: 随机" in the counsellor role, with
-// "未选择" for a missing client name.
+// "未选择" for a missing client name. In the counsellor role a client style other than "默认"
+// follows as " | 风格: {style}".
 QString status_text(const QString& role, const QString& approach, const QString& gender_word,
-                    const QString* client_name);
+                    const QString* client_name, const QString& client_style = QString());
 
 }  // namespace tessomir::ui

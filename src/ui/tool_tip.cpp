@@ -71,6 +71,14 @@ void ToolTip::show_tip() {
     tip_ = tip;
 }
 
+void ToolTip::set_text(const QString& text) {
+    text_ = text;
+    if (tip_) {
+        tip_->setText(text_);
+        tip_->adjustSize();
+    }
+}
+
 void ToolTip::hide_tip() {
     if (tip_) {
         tip_->close();

@@ -28,6 +28,8 @@ public:
     // The tip window while shown, else nullptr.
     QLabel* tip_window() const { return tip_.data(); }
     const QString& text() const { return text_; }
+    // A tooltip whose text follows a choice (the client style); a shown tip shows it at once.
+    void set_text(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/toolbar.h"
 
 #include "core/constants.h"
+#include "engine/client_styles.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
 
@@ -132,6 +133,10 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
     manage_clients_btn = make_button(kChooseClient, 140, 32, row1);
     manage_clients_btn->setObjectName(QStringLiteral("manage_clients_btn"));
     mark_primary(manage_clients_btn);
+    client_style_label = make_label(QStringLiteral("来访者风格"), row1);
+    client_style_label->setObjectName(QStringLiteral("client_style_label"));
+    client_style_menu = make_combo(client_style_names(), 90, 32, row1);
+    client_style_menu->setObjectName(QStringLiteral("client_style_menu"));
     therapy_label = make_label(QStringLiteral("流派"), row1);
     therapy_label->setObjectName(QStringLiteral("therapy_label"));
     therapy_menu = make_combo(DEFAULT_THERAPIES, 110, 32, row1);
@@ -157,6 +162,8 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
     l1->addWidget(boxed(role_segment, 2, 2));
     l1->addWidget(boxed(client_label, 12, 4));
     l1->addWidget(boxed(manage_clients_btn, 2, 2));
+    l1->addWidget(boxed(client_style_label, 12, 4));
+    l1->addWidget(boxed(client_style_menu, 2, 2));
     l1->addWidget(boxed(therapy_label, 12, 4));
     l1->addWidget(boxed(therapy_menu, 2, 2));
     l1->addWidget(boxed(add_therapy_btn, 2, 2));
@@ -221,6 +228,8 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
             [this](int index) { emit gender_chosen(gender_combo->itemText(index)); });
     connect(font_combo, &QComboBox::activated, this,
             [this](int index) { emit font_preset_chosen(font_combo->itemText(index)); });
+    connect(client_style_menu, &QComboBox::activated, this,
+            [this](int index) { emit client_style_chosen(client_style_menu->itemText(index)); });
 }
 
 void Toolbar::update_gender_visibility(bool client_role) {
@@ -231,6 +240,8 @@ void Toolbar::update_gender_visibility(bool client_role) {
 void Toolbar::update_client_visibility(bool counselor_role) {
     set_shown(client_label, counselor_role);
     set_shown(manage_clients_btn, counselor_role);
+    set_shown(client_style_label, counselor_role);
+    set_shown(client_style_menu, counselor_role);
     set_shown(client_history_btn, !counselor_role);
 }
 
@@ -252,5 +263,7 @@ void Toolbar::set_client_button_name(const QString& name) {
 }
 
 void Toolbar::set_font_preset(const QString& preset) { font_combo->setCurrentText(preset); }
+
+void Toolbar::set_client_style(const QString& style) { client_style_menu->setCurrentText(style); }
 
 }  // namespace tessomir::ui

@@ -1,5 +1,6 @@
 #pragma once
-// The two toolbar rows of the main window. Row 1: role segment, client controls, therapy menu
+// The two toolbar rows of the main window. Row 1: role segment, client controls (with the
+// client-style menu), therapy menu
 // with + and ✕, counsellor-gender controls, font menu. Row 2: the two switches at the left;
 // history, end session, timer, export and settings at the right. Role switches only hide or
 // show controls; a control shown again returns to its own place in the row.
@@ -45,12 +46,15 @@ public:
     void show_therapy(const QString& name);
     void set_client_button_name(const QString& name);  // "" → "👥 选择来访者"
     void set_font_preset(const QString& preset);        // without emitting a choice
+    void set_client_style(const QString& style);        // without emitting a choice
 
     // Row 1
     QLabel* role_label;
     RoleSegment* role_segment;
     QLabel* client_label;
     QPushButton* manage_clients_btn;
+    QLabel* client_style_label;
+    QComboBox* client_style_menu;
     QLabel* therapy_label;
     QComboBox* therapy_menu;
     QPushButton* add_therapy_btn;
@@ -72,6 +76,7 @@ signals:
     void therapy_chosen(const QString& name);
     void gender_chosen(const QString& gender);
     void font_preset_chosen(const QString& preset);
+    void client_style_chosen(const QString& style);
 
 private:
     // The outer box that carries a control's margins; hidden and shown with it.

@@ -55,8 +55,8 @@ void choose_role(WindowHarness& h, const QString& role) {
 
 const QStringList kClientRow1 = {"角色", "流派", "[therapy_menu]", "+", "✕", "咨询师性别",
                                  "[gender_combo]", "字体", "[font_combo]"};
-const QStringList kCounselorRow1 = {"角色", "来访者", "👥 选择来访者", "流派", "[therapy_menu]",
-                                    "+", "✕", "字体", "[font_combo]"};
+const QStringList kCounselorRow1 = {"角色", "来访者", "👥 选择来访者", "来访者风格", "[client_style_menu]",
+                                    "流派", "[therapy_menu]", "+", "✕", "字体", "[font_combo]"};
 const QStringList kClientRow2 = {"📜 咨询记录", "结束咨询", "⏱ 00:00", "📤 导出", "⚙ 设置"};
 const QStringList kCounselorRow2 = {"结束咨询", "⏱ 00:00", "📤 导出", "⚙ 设置"};
 
