@@ -201,21 +201,25 @@ QList<TextRun> TaggedTextView::runs(int start, int end) const {
     return out;
 }
 
-QStringList TaggedTextView::tags_at(int position) const {
+QStringList TaggedTextView::stored_tags_at(int position) const {
     if (position < 0 || position >= end_position()) {
         return {};
     }
     const QTextBlock block = document()->findBlock(position);
     if (position == block.position() + block.length() - 1) {
-        return sorted_by_priority(tags_of_format(block.next().charFormat()));
+        return tags_of_format(block.next().charFormat());
     }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (fragment.contains(position)) {
-            return sorted_by_priority(tags_of_format(fragment.charFormat()));
+            return tags_of_format(fragment.charFormat());
         }
     }
     return {};
+}
+
+QStringList TaggedTextView::tags_at(int position) const {
+    return sorted_by_priority(stored_tags_at(position));
 }
 
 int TaggedTextView::end_position() const {
@@ -466,7 +470,8 @@ void TaggedTextView::update_block_formats(int start, int end) {
         if (block.position() >= last) {
             break;
         }
-        const QStringList tags = tags_at(block.position());
+        // Keyed by the stored order, as an insertion at the end keys the line it begins.
+        const QStringList tags = stored_tags_at(block.position());
         const QString key = tags_key(tags);
         if (block.blockFormat().property(TagsKeyProperty).toString() == key) {
             continue;
@@ -499,7 +504,7 @@ void TaggedTextView::restyle_ranges(const QList<TagRange>& ranges, bool blocks_t
                     continue;
                 }
                 QTextCursor cursor(block);
-                cursor.setBlockFormat(block_format_for(tags_at(block.position())));
+                cursor.setBlockFormat(block_format_for(stored_tags_at(block.position())));
             }
         }
     }
@@ -696,7 +701,33 @@ void TaggedTextView::mousePressEvent(QMouseEvent* event) {
             emit tag_clicked(tag, pos);
         }
     }
-    QTextEdit::mousePressEvent(event);
+    // After the tag handlers, which may scroll on purpose (the loading marker).
+    keeping_scroll_if_read_only([&] { QTextEdit::mousePressEvent(event); });
+}
+
+void TaggedTextView::mouseReleaseEvent(QMouseEvent* event) {
+    keeping_scroll_if_read_only([&] { QTextEdit::mouseReleaseEvent(event); });
+}
+
+void TaggedTextView::mouseDoubleClickEvent(QMouseEvent* event) {
+    keeping_scroll_if_read_only([&] { QTextEdit::mouseDoubleClickEvent(event); });
+}
+
+void TaggedTextView::doSetTextCursor(const QTextCursor& cursor) {
+    // Clearing the selection on a press would otherwise scroll back to where it was, and the
+    // drag that follows would select other text than the one under the pointer.
+    keeping_scroll_if_read_only([&] { QTextEdit::doSetTextCursor(cursor); });
+}
+
+void TaggedTextView::keeping_scroll_if_read_only(const std::function<void()>& action) {
+    if (!isReadOnly()) {
+        action();
+        return;
+    }
+    const QPoint kept = scroll_offset_of(this);
+    action();
+    horizontalScrollBar()->setValue(kept.x());
+    verticalScrollBar()->setValue(kept.y());
 }
 
 bool TaggedTextView::viewportEvent(QEvent* event) {

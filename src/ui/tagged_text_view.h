@@ -148,7 +148,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // In a read-only view the cursor is only the selection: placing it never scrolls.
+    void doSetTextCursor(const QTextCursor& cursor) override;
 
 private:
     QTextCharFormat effective_format(const QStringList& tags);
@@ -159,6 +163,11 @@ private:
     void restyle_tag(const QString& name, bool blocks_too);
     void update_block_formats(int start, int end);
     QStringList tags_of_format(const QTextFormat& format) const;
+    // The tags of the character at a position in their stored order (what a line style of
+    // an insertion is keyed by).
+    QStringList stored_tags_at(int position) const;
+    // Runs a pointer action of the text control; in a read-only view the scroll bars stay.
+    void keeping_scroll_if_read_only(const std::function<void()>& action);
     void rebuild_index() const;
     void update_hover(const QPoint& viewport_point);
     void clear_hover();
