@@ -2,6 +2,9 @@
 
 #include "ui/theme.h"
 
+#include <QTextDocument>
+#include <QTextOption>
+
 namespace tessomir::ui {
 
 CardView::CardView(int font_size, QWidget* parent)
@@ -13,6 +16,11 @@ CardView::CardView(int font_size, QWidget* parent)
     // the whole text out again: a redraw would pay for its layout twice.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFont(theme_font(font_size_));
+    // Left to right, as every card is: the layout then need not scan each line of the text
+    // for its direction whenever it places the lines after an edit.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
 }
 
 void CardView::set_font_size(int pixels) {

@@ -39,10 +39,20 @@ void TagRangeIndex::add_tag(const QString& name, int start, int end) {
         list.last().end = end;
         return;
     }
-    list.append(TagRange{start, end});
-    std::sort(list.begin(), list.end(),
-              [](const TagRange& a, const TagRange& b) { return a.start < b.start; });
-    normalise(list);
+    // In the middle: put it in its place and merge it with the neighbours it overlaps or
+    // touches; the rest of the list stays as it is.
+    qsizetype first = std::lower_bound(list.begin(), list.end(), start,
+                                       [](const TagRange& r, int p) { return r.end < p; }) -
+                      list.begin();
+    qsizetype last = first;
+    TagRange merged{start, end};
+    while (last < list.size() && list[last].start <= end) {
+        merged.start = std::min(merged.start, list[last].start);
+        merged.end = std::max(merged.end, list[last].end);
+        ++last;
+    }
+    list.remove(first, last - first);
+    list.insert(first, merged);
 }
 
 namespace {

@@ -154,8 +154,9 @@ bool TranscriptView::apply_analysis_in_place(int index, const ConversationMessag
         insert_at(at, line.text + QLatin1Char('\n'), {line.tag, cards::tag::CARD_BG});
         at += end_position() - before;
     }
-    end_batch();
+    // In the same edit: the text is laid out again once, not once per change.
     set_icon_color(icon, cards::icon_color(has_analysis(message.analysis), analyzing));
+    end_batch();
     config_chat_card_tags();
     keep_top_line(kept);
     return true;

@@ -109,6 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
                       i.add_tag(A, 2, 4);
                   },
                   {{A, {{2, 4}, {10, 12}}}}},
+        IndexCase{"AddTagBridgingTwoRangesItTouchesJoinsThemAndKeepsTheRest",
+                  [](TagRangeIndex& i) {
+                      i.add_tag(A, 0, 2);
+                      i.add_tag(A, 6, 8);
+                      i.add_tag(A, 10, 12);
+                      i.add_tag(A, 2, 6);
+                  },
+                  {{A, {{0, 8}, {10, 12}}}}},
         IndexCase{"RemoveTagCutsAHoleAndKeepsTheEnds",
                   [](TagRangeIndex& i) {
                       i.add_tag(A, 0, 10);
