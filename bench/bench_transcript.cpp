@@ -1,5 +1,5 @@
 // Drawing the transcript and the supervisor pane: a full re-render of 500 and 2000 cards, one
-// appended transcript card, one appended supervisor card, and the redraw after an analysis
+// appended transcript card (forced full repaint, and as the event loop paints it), one appended supervisor card, and the redraw after an analysis
 // next to the in-place update of the analysed card that replaces it.
 // Every figure includes the layout of the whole text and a repaint of the viewport, on the
 // offscreen platform, in a window of the main window's transcript size.
@@ -107,6 +107,32 @@ void BM_RedrawAfterAnalysis(benchmark::State& state) {
     }
 }
 
+// One appended card as the event loop shows it: the scroll to the end and the paint of what
+// changed, not a forced repaint of the whole view. The second argument 0 runs the old way (a
+// viewport the toolkit erases before each paint, so a scroll repaints all of it).
+void BM_AppendCardShown(benchmark::State& state) {
+    Transcript t;
+    t.view.viewport()->setAttribute(Qt::WA_OpaquePaintEvent, state.range(1) != 0);
+    const int base = int(state.range(0));
+    auto messages = conversation(base);
+    t.view.refresh_display(messages, Role::CLIENT, {}, false);
+    finish_drawing(t.view);
+    QCoreApplication::processEvents();
+    int index = int(messages.size());
+    for (auto _ : state) {
+        if (index > base + 200) {
+            state.PauseTiming();
+            t.view.refresh_display(messages, Role::CLIENT, {}, false);
+            finish_drawing(t.view);
+            QCoreApplication::processEvents();
+            index = int(messages.size());
+            state.ResumeTiming();
+        }
+        t.view.append_card(Role::CLIENT, "assistant", kCounselorLine, Json(""), index++, false);
+        QCoreApplication::processEvents();
+    }
+}
+
 // The same moment, with only the analysed card changed in place.
 void BM_AnalysisInPlace(benchmark::State& state) {
     Transcript t;
@@ -172,6 +198,8 @@ BENCHMARK(BM_RefreshDisplay)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AppendCard)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AppendCardShown)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AppendSupervisorCard)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RedrawAfterAnalysis)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)

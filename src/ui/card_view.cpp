@@ -2,6 +2,8 @@
 
 #include "ui/theme.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -21,6 +23,17 @@ CardView::CardView(int font_size, QWidget* parent)
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     document()->setDefaultTextOption(option);
+    // The view paints its own background, so a scroll moves the pixels already drawn and
+    // paints only the strip it uncovers (an appended card then costs a strip, not a view).
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CardView::paintEvent(QPaintEvent* event) {
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    }
+    TaggedTextView::paintEvent(event);
 }
 
 void CardView::set_font_size(int pixels) {

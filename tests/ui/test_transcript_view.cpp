@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -265,6 +266,30 @@ TEST_F(LongTranscriptTest, RepeatedRedrawsDoNotCreepFromAnyScrollPosition) {
     }
 }
 
+TEST_F(LongTranscriptTest, CardsAppendedWhileScrolledShowWhatAFullPaintShows) {
+    // Styled as the window styles it; the view paints its own background, so the pixels a
+    // scroll moves and the strip it paints must add up to the whole picture.
+    view.setStyleSheet(QStringLiteral("QTextEdit { background: #F3F4F6; border: none; }"));
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        view.append_card(CLIENT, "assistant", QString("又一句回答%1").arg(i), Json(""),
+                         int(messages.size()) + i, false);
+        QApplication::processEvents();
+    }
+    const QRect area(view.viewport()->mapTo(&view, QPoint(0, 0)), view.viewport()->size());
+    const QImage shown = view.screen()
+                             ->grabWindow(view.winId(), area.x(), area.y(), area.width(), area.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage painted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), painted.size());
+    EXPECT_TRUE(shown == painted);
+    EXPECT_EQ(QColor(painted.pixel(1, painted.height() / 2)), QColor("#F3F4F6"))
+        << "outside the cards the view's own grey";
+}
+
 TEST_F(LongTranscriptTest, RevealingAnAnalysisShowsTheIconAndTheLinesBelowIt) {
     messages[5].analysis = Json{{"technique", "共情"}, {"goal", "澄清"}};
     view.refresh_display(messages, CLIENT, {}, false);
@@ -509,6 +534,14 @@ TEST_P(InPlaceAnalysis, LooksExactlyLikeAFullRedraw) {
     EXPECT_EQ(in_place.verticalScrollBar()->value(), redrawn.verticalScrollBar()->value());
     EXPECT_EQ(in_place.line_column(in_place.top_left_position()).line,
               redrawn.line_column(redrawn.top_left_position()).line);
+
+    // The reveal that follows a result lands in the same place too.
+    const int last = c.results.back().first;
+    for (TranscriptView* v : {&in_place, &redrawn}) {
+        v->scroll_to_icon_and_below(last, 6);
+        v->flush_pending_scrolls();
+    }
+    EXPECT_EQ(in_place.verticalScrollBar()->value(), redrawn.verticalScrollBar()->value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
