@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <functional>
+#include <random>
+#include <vector>
 #include <map>
 
 namespace tessomir::ui {
@@ -145,6 +149,65 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {}}),
     [](const testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
+
+// The index against the plainest model of a tagged text, one tag set per character, under a
+// long run of random edits of every kind.
+TEST(TagRangeIndex, FollowsAPerCharacterModelThroughRandomEdits) {
+    const QStringList names = {"a", "b", "c"};
+    std::vector<QSet<QString>> chars;  // the model
+    TagRangeIndex index;
+    std::mt19937 random(7);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto some_tags = [&] {
+        QStringList tags;
+        for (const QString& n : names) {
+            if (pick(0, 2) == 0) tags << n;
+        }
+        return tags;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int size = int(chars.size());
+        const int kind = size == 0 ? 0 : pick(0, 4);
+        if (kind <= 1) {  // insert, at the end or anywhere
+            const int at = kind == 0 ? size : pick(0, size);
+            const int length = pick(1, 4);
+            const QStringList tags = some_tags();
+            const QSet<QString> set(tags.begin(), tags.end());
+            chars.insert(chars.begin() + at, size_t(length), set);
+            index.insert(at, length, tags, at == size);
+        } else {
+            const int start = pick(0, size - 1);
+            const int end = pick(start + 1, std::min(size, start + 6));
+            const QString& tag = names[pick(0, 2)];
+            if (kind == 2) {
+                chars.erase(chars.begin() + start, chars.begin() + end);
+                index.remove_text(start, end);
+            } else if (kind == 3) {
+                for (int k = start; k < end; ++k) chars[size_t(k)].insert(tag);
+                index.add_tag(tag, start, end);
+            } else {
+                for (int k = start; k < end; ++k) chars[size_t(k)].remove(tag);
+                index.remove_tag(tag, start, end);
+            }
+        }
+        for (const QString& tag : names) {
+            Ranges expected;
+            for (int k = 0; k < int(chars.size()); ++k) {
+                if (!chars[size_t(k)].contains(tag)) continue;
+                if (!expected.isEmpty() && expected.last().end == k) {
+                    expected.last().end = k + 1;
+                } else {
+                    expected.append({k, k + 1});
+                }
+            }
+            ASSERT_EQ(index.ranges(tag), expected) << "tag " << tag.toStdString() << ", step " << step;
+        }
+        if (chars.size() > 200) {  // keep it small enough to check every step
+            chars.clear();
+            index.clear();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace tessomir::ui
