@@ -1,5 +1,6 @@
 // The transcript as a user sees it: the cards' text and tags, accents and icons per role,
-// analysis lines, appending, re-rendering with and without the kept position, icon events.
+// analysis lines, appending, re-rendering with and without the kept position, icon events,
+// clicks that leave the scroll alone, and an analysis result applied in place against a redraw.
 #include "core/constants.h"
 #include "ui/card_rules.h"
 #include "ui/theme.h"
