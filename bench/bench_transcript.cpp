@@ -1,5 +1,6 @@
 // Drawing the transcript and the supervisor pane: a full re-render of 500 and 2000 cards, one
-// appended transcript card, one appended supervisor card, and the redraw after an analysis.
+// appended transcript card (forced full repaint, and as the event loop paints it), one appended supervisor card, and the redraw after an analysis
+// next to the in-place update of the analysed card that replaces it.
 // Every figure includes the layout of the whole text and a repaint of the viewport, on the
 // offscreen platform, in a window of the main window's transcript size.
 #include "core/constants.h"
@@ -106,6 +107,66 @@ void BM_RedrawAfterAnalysis(benchmark::State& state) {
     }
 }
 
+// One appended card as the event loop shows it: the scroll to the end and the paint of what
+// changed, not a forced repaint of the whole view. The second argument 0 runs the old way (a
+// viewport the toolkit erases before each paint, so a scroll repaints all of it).
+void BM_AppendCardShown(benchmark::State& state) {
+    Transcript t;
+    t.view.viewport()->setAttribute(Qt::WA_OpaquePaintEvent, state.range(1) != 0);
+    const int base = int(state.range(0));
+    auto messages = conversation(base);
+    t.view.refresh_display(messages, Role::CLIENT, {}, false);
+    finish_drawing(t.view);
+    QCoreApplication::processEvents();
+    int index = int(messages.size());
+    for (auto _ : state) {
+        if (index > base + 200) {
+            state.PauseTiming();
+            t.view.refresh_display(messages, Role::CLIENT, {}, false);
+            finish_drawing(t.view);
+            QCoreApplication::processEvents();
+            index = int(messages.size());
+            state.ResumeTiming();
+        }
+        t.view.append_card(Role::CLIENT, "assistant", kCounselorLine, Json(""), index++, false);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The same moment, with only the analysed card changed in place.
+void BM_AnalysisInPlace(benchmark::State& state) {
+    Transcript t;
+    auto messages = conversation(int(state.range(0)));
+    t.view.refresh_display(messages, Role::CLIENT, {}, false);
+    t.view.flush_pending_scrolls();
+    t.view.verticalScrollBar()->setValue(t.view.verticalScrollBar()->maximum() / 2);
+    finish_drawing(t.view);
+    // Each round analyses the next counsellor entry from the middle on (entries with a result
+    // already would only swap their lines); the transcript is drawn again, untimed, when the
+    // supply runs out.
+    const int first = int(messages.size()) / 2 | 1;
+    int analysed = first;
+    const Json result = {{"technique", "共情"}, {"goal", "建立信任"}, {"suggestion", "继续"}};
+    for (auto _ : state) {
+        if (analysed >= int(messages.size())) {
+            state.PauseTiming();
+            messages = conversation(int(state.range(0)));
+            t.view.refresh_display(messages, Role::CLIENT, {}, false);
+            t.view.flush_pending_scrolls();
+            t.view.verticalScrollBar()->setValue(t.view.verticalScrollBar()->maximum() / 2);
+            finish_drawing(t.view);
+            analysed = first;
+            state.ResumeTiming();
+        }
+        messages[analysed].analysis = result;
+        t.view.apply_analysis_in_place(analysed, messages[analysed], Role::CLIENT, false);
+        t.view.scroll_to_icon_and_below(analysed, 6);
+        t.view.flush_pending_scrolls();
+        finish_drawing(t.view);
+        analysed += 2;
+    }
+}
+
 void BM_AppendSupervisorCard(benchmark::State& state) {
     SupervisorView view;
     view.resize(290, 300);
@@ -137,9 +198,13 @@ BENCHMARK(BM_RefreshDisplay)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AppendCard)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AppendCardShown)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AppendSupervisorCard)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RedrawAfterAnalysis)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_RedrawAfterAnalysis)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AnalysisInPlace)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include "ui/theme.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextOption>
+
 namespace tessomir::ui {
 
 CardView::CardView(int font_size, QWidget* parent)
@@ -13,6 +18,22 @@ CardView::CardView(int font_size, QWidget* parent)
     // the whole text out again: a redraw would pay for its layout twice.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFont(theme_font(font_size_));
+    // Left to right, as every card is: the layout then need not scan each line of the text
+    // for its direction whenever it places the lines after an edit.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
+    // The view paints its own background, so a scroll moves the pixels already drawn and
+    // paints only the strip it uncovers (an appended card then costs a strip, not a view).
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CardView::paintEvent(QPaintEvent* event) {
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    }
+    TaggedTextView::paintEvent(event);
 }
 
 void CardView::set_font_size(int pixels) {

@@ -21,6 +21,7 @@ public:
 
 protected:
     QDateTime now() const { return clock_(); }
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int font_size_;

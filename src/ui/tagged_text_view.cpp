@@ -21,23 +21,6 @@ QString tags_key(const QStringList& tags) {
     return tags.join(KEY_SEPARATOR);
 }
 
-// Merges a sorted list of ranges in place, joining overlapping and touching ones.
-void normalise(QList<TagRange>& ranges) {
-    QList<TagRange> merged;
-    merged.reserve(ranges.size());
-    for (const TagRange& r : ranges) {
-        if (r.end <= r.start) {
-            continue;
-        }
-        if (!merged.isEmpty() && r.start <= merged.last().end) {
-            merged.last().end = std::max(merged.last().end, r.end);
-        } else {
-            merged.append(r);
-        }
-    }
-    ranges = std::move(merged);
-}
-
 }  // namespace
 
 TaggedTextView::TaggedTextView(QWidget* parent) : QTextEdit(parent), edit_cursor_(document()) {
@@ -218,21 +201,25 @@ QList<TextRun> TaggedTextView::runs(int start, int end) const {
     return out;
 }
 
-QStringList TaggedTextView::tags_at(int position) const {
+QStringList TaggedTextView::stored_tags_at(int position) const {
     if (position < 0 || position >= end_position()) {
         return {};
     }
     const QTextBlock block = document()->findBlock(position);
     if (position == block.position() + block.length() - 1) {
-        return sorted_by_priority(tags_of_format(block.next().charFormat()));
+        return tags_of_format(block.next().charFormat());
     }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (fragment.contains(position)) {
-            return sorted_by_priority(tags_of_format(fragment.charFormat()));
+            return tags_of_format(fragment.charFormat());
         }
     }
     return {};
+}
+
+QStringList TaggedTextView::tags_at(int position) const {
+    return sorted_by_priority(stored_tags_at(position));
 }
 
 int TaggedTextView::end_position() const {
@@ -251,78 +238,10 @@ QString TaggedTextView::text_range(int start, int end) const {
 
 // ---- the range index ----------------------------------------------------------------------
 
-void TaggedTextView::index_add(const QString& name, int start, int end) {
-    if (end <= start) {
-        return;
-    }
-    QList<TagRange>& list = ranges_[name];
-    if (list.isEmpty() || start > list.last().end) {
-        list.append(TagRange{start, end});
-        return;
-    }
-    if (start == list.last().end) {
-        list.last().end = end;
-        return;
-    }
-    list.append(TagRange{start, end});
-    std::sort(list.begin(), list.end(),
-              [](const TagRange& a, const TagRange& b) { return a.start < b.start; });
-    normalise(list);
-}
-
-void TaggedTextView::index_insert(int position, int length, const QStringList& tags,
-                                  bool appended) {
-    if (index_dirty_) {
-        return;  // rebuilt from the formats when next needed
-    }
-    if (!appended) {
-        for (auto it = ranges_.begin(); it != ranges_.end(); ++it) {
-            QList<TagRange> shifted;
-            shifted.reserve(it->size() + 1);
-            for (const TagRange& r : *it) {
-                if (r.end <= position) {
-                    shifted.append(r);
-                } else if (r.start >= position) {
-                    shifted.append(TagRange{r.start + length, r.end + length});
-                } else {
-                    shifted.append(TagRange{r.start, position});
-                    shifted.append(TagRange{position + length, r.end + length});
-                }
-            }
-            *it = std::move(shifted);
-        }
-    }
-    for (const QString& tag : tags) {
-        index_add(tag, position, position + length);
-    }
-}
-
-void TaggedTextView::index_remove(int start, int end) {
-    if (index_dirty_) {
-        return;
-    }
-    const int length = end - start;
-    auto map = [&](int x) { return x < start ? x : (x >= end ? x - length : start); };
-    for (auto it = ranges_.begin(); it != ranges_.end();) {
-        for (TagRange& r : *it) {
-            r = TagRange{map(r.start), map(r.end)};
-        }
-        normalise(*it);
-        it = it->isEmpty() ? ranges_.erase(it) : std::next(it);
-    }
-}
-
 void TaggedTextView::rebuild_index() const {
-    ranges_.clear();
+    index_.clear();
     for (const TextRun& run : runs(0, end_position())) {
-        for (const QString& tag : run.tags) {
-            QList<TagRange>& list = ranges_[tag];
-            if (!list.isEmpty() && list.last().end == run.start) {
-                list.last().end = run.end;
-            } else {
-                list.append(TagRange{run.start, run.end});
-            }
-        }
+        index_.append_run(run.start, run.end, run.tags);
     }
     index_dirty_ = false;
 }
@@ -331,7 +250,7 @@ QList<TagRange> TaggedTextView::tag_ranges(const QString& name) const {
     if (index_dirty_) {
         rebuild_index();
     }
-    return ranges_.value(name);
+    return index_.ranges(name);
 }
 
 // ---- editing ------------------------------------------------------------------------------
@@ -426,7 +345,9 @@ void TaggedTextView::insert_runs_at_end(const QList<TaggedText>& pieces) {
             edit_cursor_.insertText(text.mid(from), char_format);
             position += int(text.size() - from);
         }
-        index_insert(start, position - start, piece.tags, true);
+        if (!index_dirty_) {  // else rebuilt from the formats when next needed
+            index_.insert(start, position - start, piece.tags, true);
+        }
         // A line begun by this piece already carries the style of what follows it.
         at_line_start = false;
     }
@@ -452,7 +373,9 @@ void TaggedTextView::insert_at(int position, const QString& text, const QStringL
     edit_cursor_.insertText(text, effective_format(tags));
     // Measured, not taken from text.length(): the document turns "\r\n" into one line end.
     const int length = document()->characterCount() - count_before;
-    index_insert(position, length, tags, false);
+    if (!index_dirty_) {
+        index_.insert(position, length, tags, false);
+    }
     // Lines that begin inside the new text, and the rest of a split line, restyled.
     update_block_formats(position, position + length);
     --own_edit_depth_;
@@ -478,7 +401,7 @@ void TaggedTextView::add_tag(const QString& name, int start, int end) {
         edit_cursor_.setCharFormat(effective_format(tags));
     }
     if (!index_dirty_) {
-        index_add(name, start, end);
+        index_.add_tag(name, start, end);
     }
     update_block_formats(start, end);
     end_batch();
@@ -504,20 +427,7 @@ void TaggedTextView::remove_tag(const QString& name, int start, int end) {
         edit_cursor_.setCharFormat(effective_format(tags));
     }
     if (!index_dirty_) {
-        QList<TagRange> kept;
-        for (const TagRange& r : ranges_.value(name)) {
-            if (r.end <= start || r.start >= end) {
-                kept.append(r);
-                continue;
-            }
-            if (r.start < start) kept.append(TagRange{r.start, start});
-            if (r.end > end) kept.append(TagRange{end, r.end});
-        }
-        if (kept.isEmpty()) {
-            ranges_.remove(name);
-        } else {
-            ranges_.insert(name, kept);
-        }
+        index_.remove_tag(name, start, end);
     }
     update_block_formats(start, end);
     end_batch();
@@ -534,7 +444,9 @@ void TaggedTextView::delete_range(int start, int end) {
     edit_cursor_.setPosition(start);
     edit_cursor_.setPosition(end, QTextCursor::KeepAnchor);
     edit_cursor_.removeSelectedText();
-    index_remove(start, end);
+    if (!index_dirty_) {
+        index_.remove_text(start, end);
+    }
     update_block_formats(start, start);
     --own_edit_depth_;
 }
@@ -542,7 +454,7 @@ void TaggedTextView::delete_range(int start, int end) {
 void TaggedTextView::clear_text() {
     ++own_edit_depth_;
     document()->clear();
-    ranges_.clear();
+    index_.clear();
     index_dirty_ = false;
     --own_edit_depth_;
 }
@@ -558,7 +470,8 @@ void TaggedTextView::update_block_formats(int start, int end) {
         if (block.position() >= last) {
             break;
         }
-        const QStringList tags = tags_at(block.position());
+        // Keyed by the stored order, as an insertion at the end keys the line it begins.
+        const QStringList tags = stored_tags_at(block.position());
         const QString key = tags_key(tags);
         if (block.blockFormat().property(TagsKeyProperty).toString() == key) {
             continue;
@@ -591,7 +504,7 @@ void TaggedTextView::restyle_ranges(const QList<TagRange>& ranges, bool blocks_t
                     continue;
                 }
                 QTextCursor cursor(block);
-                cursor.setBlockFormat(block_format_for(tags_at(block.position())));
+                cursor.setBlockFormat(block_format_for(stored_tags_at(block.position())));
             }
         }
     }
@@ -788,7 +701,33 @@ void TaggedTextView::mousePressEvent(QMouseEvent* event) {
             emit tag_clicked(tag, pos);
         }
     }
-    QTextEdit::mousePressEvent(event);
+    // After the tag handlers, which may scroll on purpose (the loading marker).
+    keeping_scroll_if_read_only([&] { QTextEdit::mousePressEvent(event); });
+}
+
+void TaggedTextView::mouseReleaseEvent(QMouseEvent* event) {
+    keeping_scroll_if_read_only([&] { QTextEdit::mouseReleaseEvent(event); });
+}
+
+void TaggedTextView::mouseDoubleClickEvent(QMouseEvent* event) {
+    keeping_scroll_if_read_only([&] { QTextEdit::mouseDoubleClickEvent(event); });
+}
+
+void TaggedTextView::doSetTextCursor(const QTextCursor& cursor) {
+    // Clearing the selection on a press would otherwise scroll back to where it was, and the
+    // drag that follows would select other text than the one under the pointer.
+    keeping_scroll_if_read_only([&] { QTextEdit::doSetTextCursor(cursor); });
+}
+
+void TaggedTextView::keeping_scroll_if_read_only(const std::function<void()>& action) {
+    if (!isReadOnly()) {
+        action();
+        return;
+    }
+    const QPoint kept = scroll_offset_of(this);
+    action();
+    horizontalScrollBar()->setValue(kept.x());
+    verticalScrollBar()->setValue(kept.y());
 }
 
 bool TaggedTextView::viewportEvent(QEvent* event) {

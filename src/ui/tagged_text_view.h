@@ -8,6 +8,8 @@
 // covers. The block-level style of a line (margins, spacing) comes from the tags of the line's
 // first character; a tag with a background that starts a line fills that line from its left
 // to its right margin, so a run of tagged lines reads as one block.
+#include "ui/tag_range_index.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -55,12 +57,6 @@ struct TextRun {
     int end = 0;
     QStringList tags;
     bool operator==(const TextRun&) const = default;
-};
-
-struct TagRange {
-    int start = 0;
-    int end = 0;  // one past the last character
-    bool operator==(const TagRange&) const = default;
 };
 
 class TaggedTextView : public QTextEdit {
@@ -152,7 +148,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // In a read-only view the cursor is only the selection: placing it never scrolls.
+    void doSetTextCursor(const QTextCursor& cursor) override;
 
 private:
     QTextCharFormat effective_format(const QStringList& tags);
@@ -163,9 +163,11 @@ private:
     void restyle_tag(const QString& name, bool blocks_too);
     void update_block_formats(int start, int end);
     QStringList tags_of_format(const QTextFormat& format) const;
-    void index_insert(int position, int length, const QStringList& tags, bool appended);
-    void index_remove(int start, int end);
-    void index_add(const QString& name, int start, int end);
+    // The tags of the character at a position in their stored order (what a line style of
+    // an insertion is keyed by).
+    QStringList stored_tags_at(int position) const;
+    // Runs a pointer action of the text control; in a read-only view the scroll bars stay.
+    void keeping_scroll_if_read_only(const std::function<void()>& action);
     void rebuild_index() const;
     void update_hover(const QPoint& viewport_point);
     void clear_hover();
@@ -183,7 +185,7 @@ private:
 
     // Tag ranges kept current under the view's own edits; rebuilt from the formats after any
     // other edit (typing in an editable view).
-    mutable QHash<QString, QList<TagRange>> ranges_;
+    mutable TagRangeIndex index_;
     mutable bool index_dirty_ = false;
     int own_edit_depth_ = 0;
     int batch_depth_ = 0;

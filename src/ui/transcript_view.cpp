@@ -4,6 +4,9 @@
 #include "ui/theme.h"
 
 #include <QMetaObject>
+#include <QTextBlock>
+
+#include <algorithm>
 
 namespace tessomir::ui {
 
@@ -99,17 +102,64 @@ void TranscriptView::refresh_display(const QList<ConversationMessage>& messages,
     end_batch();
     config_chat_card_tags();
 
-    auto scroll = [this, keep_position, kept] {
-        if (keep_position) {
-            scroll_to_top_of(position_of(kept));
-        } else {
-            scroll_to_end();
-        }
-    };
+    if (keep_position) {
+        keep_top_line(kept);
+        return;
+    }
+    scroll_to_end();
+    defer([this] { scroll_to_end(); });
+}
+
+void TranscriptView::keep_top_line(LineColumn kept) {
     // Now, so the view never shows the top of the text for a frame; and once more when idle,
-    // after any layout the redraw still causes.
+    // after any layout the change still causes.
+    auto scroll = [this, kept] { scroll_to_top_of(position_of(kept)); };
     scroll();
     defer(scroll);
+}
+
+bool TranscriptView::apply_analysis_in_place(int index, const ConversationMessage& message,
+                                             const QString& trainee_role, bool analyzing) {
+    const QString icon = cards::icon_tag(index);
+    if (icon_position(index) < 0) {
+        return false;
+    }
+    const LineColumn kept = end_position() > 0 ? line_column(top_left_position()) : LineColumn{};
+    config_chat_card_tags();
+    begin_batch();
+    // A redraw shows no loading marker, this card's or another's.
+    const QList<TagRange> markers = tag_ranges(cards::tag::LOADING);
+    for (auto it = markers.crbegin(); it != markers.crend(); ++it) {
+        delete_range(it->start, it->end);
+    }
+    // The card's analysis lines stand between its icon line and its bottom pad line; any shown
+    // before go, the message's own come in their place.
+    static const QSet<QString> line_tags = {cards::tag::TECH, cards::tag::GOAL,
+                                            cards::tag::HIGHLIGHT, cards::tag::WEAKNESS};
+    const int lines_start = document()->findBlock(icon_position(index)).next().position();
+    int lines_end = lines_start;
+    for (QTextBlock block = document()->findBlock(lines_start); block.isValid();
+         block = block.next()) {
+        const QStringList tags = tags_at(block.position());
+        if (std::none_of(tags.begin(), tags.end(),
+                         [](const QString& t) { return line_tags.contains(t); })) {
+            break;
+        }
+        lines_end = block.position() + block.length();
+    }
+    delete_range(lines_start, lines_end);
+    int at = lines_start;
+    for (const cards::AnalysisLine& line : cards::analysis_lines(trainee_role, message.analysis)) {
+        const int before = end_position();
+        insert_at(at, line.text + QLatin1Char('\n'), {line.tag, cards::tag::CARD_BG});
+        at += end_position() - before;
+    }
+    // In the same edit: the text is laid out again once, not once per change.
+    set_icon_color(icon, cards::icon_color(has_analysis(message.analysis), analyzing));
+    end_batch();
+    config_chat_card_tags();
+    keep_top_line(kept);
+    return true;
 }
 
 int TranscriptView::icon_position(int index) const {

@@ -25,6 +25,13 @@ public:
     // once more when the event loop is next idle.
     void refresh_display(const QList<ConversationMessage>& messages, const QString& trainee_role,
                          const QSet<int>& analyzing, bool keep_position);
+    // After an analysis result, or a failed one, for entry `index`: changes only that card as
+    // a redraw of the same entries would (its analysis lines under the body, its icon in the
+    // colour of the icon rule; any loading marker gone) and keeps the top line where it was,
+    // now and once more when idle. False, with nothing changed, when the entry's icon is not
+    // in the view: then only a redraw shows the result.
+    bool apply_analysis_in_place(int index, const ConversationMessage& message,
+                                 const QString& trainee_role, bool analyzing);
     // Once idle (after any pending scroll of a redraw): scrolls the least needed to show the
     // position `lines` lines below the icon of entry `index`, then the icon itself.
     void scroll_to_icon_and_below(int index, int lines = 6);
@@ -54,6 +61,7 @@ private:
     void draw_card(const QString& trainee_role, const QString& role, const QString& content,
                    const Json& analysis, int index, const QString& time_text, bool grey_icon);
     void defer(std::function<void()> action);
+    void keep_top_line(LineColumn kept);
 
     QList<std::function<void()>> deferred_;
     bool flush_posted_ = false;

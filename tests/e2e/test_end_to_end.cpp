@@ -2,9 +2,7 @@
 // the real window and sent with Enter reaches the server with the system prompt first, the
 // reply appears as a card, and the daily log holds the exchange. A second test starts the
 // built binary itself in a temporary home.
-#include "support/fake_chat_server.h"
-#include "support/temp_home.h"
-#include "ui/application.h"
+#include "support/e2e_setup.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
 #include "ui/supervisor_view.h"
@@ -24,28 +22,13 @@
 #include <gtest/gtest.h>
 
 using namespace tessomir;
+using tessomir::test::E2eProgram;
 using tessomir::test::FakeChatServer;
+using tessomir::test::settings_for;
 using tessomir::test::TempHome;
+using tessomir::test::wait_until;
 
 namespace {
-
-// Runs the event loop until the condition holds or the time is up.
-bool wait_until(const std::function<bool()>& condition, int timeout_ms = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout_ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-QByteArray settings_for(const QString& endpoint) {
-    return QByteArray(R"({"deepseek_key": "sk-e2e-test", "baidu_app_id": "", "baidu_api_key": "", )"
-                      R"("baidu_secret_key": "", "font_preset": "中", "pane_sashes": {}, )"
-                      R"("endpoints": {"deepseek": ")") +
-           endpoint.toUtf8() + R"("}})";
-}
 
 std::vector<Json> daily_log_records(const QString& home) {
     std::vector<Json> records;
@@ -68,19 +51,11 @@ void type_text(QWidget* target, const QString& text) {
 }  // namespace
 
 TEST(EndToEnd, TypedMessageReachesTheServerAndTheReplyIsShownAndLogged) {
-    TempHome home;
-    FakeChatServer server;
+    E2eProgram program;
+    FakeChatServer& server = program.server;
+    const TempHome& home = program.home;
     server.reply_content(QStringLiteral("你好，今天想聊些什么？"));
-    home.write(QStringLiteral("counseling_config.json"), settings_for(server.base_url()));
-
-    AppContext context = ui::default_app_context();
-    context.data_dir = home.data_dir();
-    context.home_dir = home.home();
-    context.key_file = home.key_file();
-    context.sleeper = [](double) {};  // the chat client's pause between attempts
-    ui::AssembledApplication program(std::move(context), make_qt_scheduler(), make_thread_pool(3));
     ui::MainWindow& window = program.window();
-    window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     ui::InputBox* box = window.input_entry();
@@ -122,18 +97,10 @@ TEST(EndToEnd, TypedMessageReachesTheServerAndTheReplyIsShownAndLogged) {
 }
 
 TEST(EndToEnd, QuestionWithAQuoteIsAskedWithTheFullPassage) {
-    TempHome home;
-    FakeChatServer server;
+    E2eProgram program;
+    FakeChatServer& server = program.server;
     server.reply_content(QStringLiteral("这是一个很好的开放式提问。"));
-    home.write(QStringLiteral("counseling_config.json"), settings_for(server.base_url()));
-    AppContext context = ui::default_app_context();
-    context.data_dir = home.data_dir();
-    context.home_dir = home.home();
-    context.key_file = home.key_file();
-    context.sleeper = [](double) {};
-    ui::AssembledApplication program(std::move(context), make_qt_scheduler(), make_thread_pool(3));
     ui::MainWindow& window = program.window();
-    window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // A 20-character passage of the welcome line, selected in the transcript.

@@ -2,9 +2,11 @@
 // colour, times and the supervisor pane's fingerprints.
 #include "core/constants.h"
 #include "ui/card_rules.h"
-#include "ui/theme.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace tessomir::ui::cards {
 namespace {
@@ -187,13 +189,97 @@ TEST(TagStyles, TranscriptSizesFollowTheFontSize) {
     EXPECT_EQ(styles["card_body"].font_size, 20);
     EXPECT_EQ(styles["tech"].font_size, 19);
     EXPECT_EQ(styles["bar_c"].bold, true);
-    EXPECT_EQ(styles["card_time"].font_size, Theme::FONT_SIZE_SMALL);
+    EXPECT_EQ(styles["card_time"].font_size, 12);
     EXPECT_EQ(styles["card_body"].left_margin_first, 20);
     EXPECT_EQ(styles["card_body"].left_margin_wrapped, 20);
     EXPECT_EQ(styles["card_body"].right_margin, 10);
     EXPECT_EQ(styles["card_bg"].left_margin_first, 4);
-    EXPECT_EQ(styles["weakness"].foreground, QColor(Theme::COLOR_ERROR));
-    EXPECT_EQ(styles["goal"].background, QColor(Theme::COLOR_ANALYSIS_BG));
+    EXPECT_EQ(styles["weakness"].foreground, QColor("#E74C3C"));
+    EXPECT_EQ(styles["goal"].background, QColor("#FDF6E3"));
+}
+
+// Every card tag's look, written out as the colours and sizes the cards are specified in (not
+// read back from the theme, so a wrong theme colour shows here).
+struct StyleRow {
+    const char* tag;
+    const char* foreground;  // nullptr: none
+    const char* background;
+    std::optional<int> size;
+    std::optional<bool> bold;
+    std::optional<int> left;  // first and wrapped lines alike
+    std::optional<int> right;
+    std::optional<int> spacing;  // above and below each line
+};
+
+void expect_styles(const QHash<QString, TagStyle>& styles, const std::vector<StyleRow>& rows) {
+    EXPECT_EQ(styles.size(), qsizetype(rows.size()));
+    for (const StyleRow& row : rows) {
+        SCOPED_TRACE(row.tag);
+        ASSERT_TRUE(styles.contains(row.tag));
+        const TagStyle& s = styles[row.tag];
+        EXPECT_EQ(s.foreground, row.foreground ? std::optional<QColor>(QColor(row.foreground))
+                                               : std::nullopt);
+        EXPECT_EQ(s.background, QColor(row.background));
+        EXPECT_EQ(s.font_size, row.size);
+        EXPECT_EQ(s.bold.value_or(false), row.bold.value_or(false));
+        EXPECT_EQ(s.left_margin_first, row.left);
+        EXPECT_EQ(s.left_margin_wrapped, row.left);
+        EXPECT_EQ(s.right_margin, row.right);
+        EXPECT_EQ(s.spacing_above, row.spacing);
+        EXPECT_EQ(s.spacing_below, row.spacing);
+    }
+}
+
+TEST(TagStyles, TranscriptTagsHaveTheCardColoursSizesAndMargins) {
+    const int chat = 18;
+    expect_styles(transcript_tag_styles(chat),
+                  {
+                      {"card_gap", nullptr, "#F3F4F6", 6, {}, {}, {}, {}},
+                      {"card_pad", nullptr, "#FFFFFF", 4, {}, {}, {}, {}},
+                      {"card_nl", nullptr, "#FFFFFF", 2, {}, {}, {}, {}},
+                      {"bar_c", "#2E8B57", "#FFFFFF", chat, true, {}, {}, {}},
+                      {"bar_k", "#2980B9", "#FFFFFF", chat, true, {}, {}, {}},
+                      {"card_time", "#6B7280", "#FFFFFF", 12, false, {}, {}, {}},
+                      {"card_role_c", "#2E8B57", "#FFFFFF", 12, true, {}, {}, {}},
+                      {"card_role_k", "#2980B9", "#FFFFFF", 12, true, {}, {}, {}},
+                      {"card_body", "#1F2937", "#FFFFFF", chat, false, 20, 10, 2},
+                      {"tech", "#9A7D0A", "#FDF6E3", chat - 1, false, 20, 10, 2},
+                      {"goal", "#27AE60", "#FDF6E3", chat - 1, false, 20, 10, 2},
+                      {"highlight", "#27AE60", "#FDF6E3", chat - 1, false, 20, 10, 2},
+                      {"weakness", "#E74C3C", "#FDF6E3", chat - 1, false, 20, 10, 2},
+                      {"card_bg", nullptr, "#FFFFFF", {}, {}, 4, 4, {}},
+                  });
+}
+
+TEST(TagStyles, IconAndLoadingMarkerColours) {
+    for (const char* colour : {"#95A5A6", "#5DADE2", "#E74C3C"}) {
+        const TagStyle icon = icon_tag_style(colour);
+        EXPECT_EQ(icon.foreground, QColor(colour));
+        EXPECT_EQ(icon.background, QColor("#FFFFFF"));
+        EXPECT_EQ(icon.font_size, std::nullopt) << "the view's base font";
+    }
+    EXPECT_EQ(ICON_ANALYSED, "#95A5A6");
+    EXPECT_EQ(ICON_NOT_ANALYSED, "#5DADE2");
+    EXPECT_EQ(ICON_HOVER, "#E74C3C");
+    EXPECT_EQ(loading_tag_style().foreground, QColor("#F39C12"));
+    EXPECT_EQ(loading_tag_style().background, QColor("#FFFFFF"));
+}
+
+TEST(TagStyles, SupervisorTagsHaveTheCardColoursSizesAndMargins) {
+    const int size = 15;
+    expect_styles(supervisor_tag_styles(size),
+                  {
+                      {"sv_gap", nullptr, "#F3F4F6", 6, {}, {}, {}, {}},
+                      {"sv_pad", nullptr, "#FFFFFF", 4, {}, {}, {}, {}},
+                      {"sv_nl", nullptr, "#FFFFFF", 2, {}, {}, {}, {}},
+                      {"sv_time", "#6B7280", "#FFFFFF", 12, false, {}, {}, {}},
+                      {"sv_bar_me", "#3B82F6", "#FFFFFF", size, true, {}, {}, {}},
+                      {"sv_bar_sv", "#8B5CF6", "#FFFFFF", size, true, {}, {}, {}},
+                      {"sv_role_me", "#3B82F6", "#FFFFFF", 12, true, {}, {}, {}},
+                      {"sv_role_sv", "#8B5CF6", "#FFFFFF", 12, true, {}, {}, {}},
+                      {"sv_body", "#1F2937", "#FFFFFF", size, false, 18, 8, 3},
+                      {"sv_card", nullptr, "#FFFFFF", {}, {}, 4, 4, {}},
+                  });
 }
 
 // ---- supervisor pane ----

@@ -2,6 +2,8 @@
 // deleting and random profiles, with the store on a temporary disk.
 #include "test_dialog_support.h"
 
+#include "support/dialog_fixtures.h"
+
 #include "core/app_config.h"
 #include "core/stores.h"
 #include "support/temp_home.h"
@@ -22,28 +24,19 @@ using ui::ClientCard;
 using ui::ClientManagerDialog;
 using ui::ContextPopup;
 
-class Manager : public ::testing::Test {
+class Manager : public test::ClientDialogFixture {
 protected:
-    Manager() : repo(home.file(QStringLiteral("clients.json"))),
-                config(home.file(QStringLiteral("counseling_config.json")), home.key_file()) {}
-
     void store(std::vector<ClientProfile> profiles) {
         for (auto& p : profiles) repo.add(std::make_shared<ClientProfile>(std::move(p)));
     }
 
     std::unique_ptr<ClientManagerDialog> open() {
         ui::ClientManagerHooks hooks;
-        hooks.refresh = [this] {
-            events.push_back(QStringLiteral("refresh"));
-            repo.reload();
-        };
         hooks.select_client = [this](std::shared_ptr<ClientProfile> p) {
             events.push_back(QStringLiteral("select ") + p->name);
             chosen = p;
         };
-        auto d = std::make_unique<ClientManagerDialog>(nullptr, repo, config, hooks, boxes);
-        d->show();
-        return d;
+        return open_manager_with(hooks);
     }
 
     QStringList card_names(const ClientManagerDialog& d) const {
@@ -52,11 +45,6 @@ protected:
         return names;
     }
 
-    test::TempHome home;
-    ClientRepository repo;
-    AppConfig config;
-    ScriptedBoxes boxes;
-    QStringList events;
     std::shared_ptr<ClientProfile> chosen;
 };
 

@@ -1,6 +1,8 @@
 // The two saved-round viewers: numbering, transcript colours, delete and load guards.
 #include "test_dialog_support.h"
 
+#include "support/dialog_fixtures.h"
+
 #include "core/app_config.h"
 #include "core/stores.h"
 #include "support/temp_home.h"
@@ -66,30 +68,15 @@ void expect_vertical_gaps(QWidget* window, const ui::RoundViewerWidgets& w, Vert
     EXPECT_EQ(window->height() - (buttons.bottom() + 1), gaps.bottom);
 }
 
-class ClientHistory : public ::testing::Test {
+class ClientHistory : public test::ClientDialogFixture {
 protected:
-    ClientHistory() : repo(home.file(QStringLiteral("clients.json"))),
-                      config(home.file(QStringLiteral("counseling_config.json")), home.key_file()) {}
-
     std::unique_ptr<ClientManagerDialog> open_manager() {
         ui::ClientManagerHooks hooks;
-        hooks.refresh = [this] {
-            events.push_back(QStringLiteral("refresh"));
-            repo.reload();
-        };
         hooks.load_session = [this](std::shared_ptr<Session> round, std::shared_ptr<ClientProfile> profile) {
             events.push_back(QStringLiteral("load %1 of %2").arg(round->round).arg(profile->name));
         };
-        auto d = std::make_unique<ClientManagerDialog>(nullptr, repo, config, hooks, boxes);
-        d->show();
-        return d;
+        return open_manager_with(hooks);
     }
-
-    test::TempHome home;
-    ClientRepository repo;
-    AppConfig config;
-    ScriptedBoxes boxes;
-    QStringList events;
 };
 
 TEST_F(ClientHistory, HeaderPanesAndButtonsKeepTheirVerticalGaps) {

@@ -5,6 +5,7 @@
 #include "engine/counseling_app.h"
 #include "support/inline_worker_pool.h"
 #include "support/manual_scheduler.h"
+#include "support/no_audio.h"
 #include "support/scripted_boxes.h"
 #include "support/temp_home.h"
 #include "ui/main_window.h"
@@ -43,6 +44,7 @@ public:
         context.key_file = home.key_file();
         context.http = make_curl_http_client();
         context.sleeper = [](double) {};
+        test::without_audio(context);
         app = std::make_unique<CounselingApp>(*window, scheduler, pool, std::move(context));
     }
     ~WindowHarness() {

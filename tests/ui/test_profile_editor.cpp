@@ -1,6 +1,8 @@
 // The profile editor's save paths and the material upload, through the real dialogs.
 #include "test_dialog_support.h"
 
+#include "support/dialog_fixtures.h"
+
 #include "core/app_config.h"
 #include "core/stores.h"
 #include "support/fake_chat_server.h"
@@ -23,21 +25,12 @@ using test::ScriptedBoxes;
 using ui::ClientManagerDialog;
 using ui::ProfileEditorDialog;
 
-class Editor : public ::testing::Test {
+class Editor : public test::ClientDialogFixture {
 protected:
-    Editor() : repo(home.file(QStringLiteral("clients.json"))),
-               config(home.file(QStringLiteral("counseling_config.json")), home.key_file()) {}
-
     std::unique_ptr<ClientManagerDialog> open_manager() {
         ui::ClientManagerHooks hooks;
-        hooks.refresh = [this] {
-            events.push_back(QStringLiteral("refresh"));
-            repo.reload();
-        };
         hooks.extract_client_info = extract;
-        auto d = std::make_unique<ClientManagerDialog>(nullptr, repo, config, hooks, boxes);
-        d->show();
-        return d;
+        return open_manager_with(hooks);
     }
 
     static void type(ProfileEditorDialog* e, int row, const QString& text) {
@@ -56,11 +49,6 @@ protected:
         return parse_json(home.read(QStringLiteral("clients.json"))).at(static_cast<size_t>(index));
     }
 
-    test::TempHome home;
-    ClientRepository repo;
-    AppConfig config;
-    ScriptedBoxes boxes;
-    QStringList events;
     std::function<Json(const QString&, const QString&)> extract;
 };
 

@@ -1,5 +1,6 @@
 // The transcript as a user sees it: the cards' text and tags, accents and icons per role,
-// analysis lines, appending, re-rendering with and without the kept position, icon events.
+// analysis lines, appending, re-rendering with and without the kept position, icon events,
+// clicks that leave the scroll alone, and an analysis result applied in place against a redraw.
 #include "core/constants.h"
 #include "ui/card_rules.h"
 #include "ui/theme.h"
@@ -9,8 +10,10 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -133,15 +136,15 @@ TEST_F(TranscriptTest, CardsAreWhiteBlocksWithTheAnalysisBandAcrossTheLine) {
     auto pixel = [&](int x, int y) { return QColor(image.pixel(x, y)); };
 
     const int tech_y = view.char_rect(view.tag_ranges("tech").first().start).center().y();
-    EXPECT_EQ(pixel(right - 20, tech_y), QColor(Theme::COLOR_ANALYSIS_BG));  // past the text
-    EXPECT_EQ(pixel(12, tech_y), QColor(Theme::CARD_BG));   // the card's own margin
-    EXPECT_EQ(pixel(1, tech_y), QColor(Theme::COLOR_BG));   // outside the card
-    EXPECT_EQ(pixel(right - 2, tech_y), QColor(Theme::COLOR_BG));
+    EXPECT_EQ(pixel(right - 20, tech_y), QColor("#FDF6E3"));  // past the text
+    EXPECT_EQ(pixel(12, tech_y), QColor("#FFFFFF"));   // the card's own margin
+    EXPECT_EQ(pixel(1, tech_y), QColor("#F3F4F6"));   // outside the card
+    EXPECT_EQ(pixel(right - 2, tech_y), QColor("#F3F4F6"));
 
     const int body_y = view.char_rect(view.plain_text().indexOf("短")).center().y();
-    EXPECT_EQ(pixel(right - 20, body_y), QColor(Theme::CARD_BG));
+    EXPECT_EQ(pixel(right - 20, body_y), QColor("#FFFFFF"));
     const int gap_y = view.char_rect(view.tag_ranges("card_gap").last().start).center().y();
-    EXPECT_EQ(pixel(right / 2, gap_y), QColor(Theme::COLOR_BG));
+    EXPECT_EQ(pixel(right / 2, gap_y), QColor("#F3F4F6"));
 }
 
 TEST_F(TranscriptTest, IconColourAtDrawingFollowsAnalysedAndInFlight) {
@@ -264,6 +267,30 @@ TEST_F(LongTranscriptTest, RepeatedRedrawsDoNotCreepFromAnyScrollPosition) {
     }
 }
 
+TEST_F(LongTranscriptTest, CardsAppendedWhileScrolledShowWhatAFullPaintShows) {
+    // Styled as the window styles it; the view paints its own background, so the pixels a
+    // scroll moves and the strip it paints must add up to the whole picture.
+    view.setStyleSheet(QStringLiteral("QTextEdit { background: #F3F4F6; border: none; }"));
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        view.append_card(CLIENT, "assistant", QString("又一句回答%1").arg(i), Json(""),
+                         int(messages.size()) + i, false);
+        QApplication::processEvents();
+    }
+    const QRect area(view.viewport()->mapTo(&view, QPoint(0, 0)), view.viewport()->size());
+    const QImage shown = view.screen()
+                             ->grabWindow(view.winId(), area.x(), area.y(), area.width(), area.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage painted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), painted.size());
+    EXPECT_TRUE(shown == painted);
+    EXPECT_EQ(QColor(painted.pixel(1, painted.height() / 2)), QColor("#F3F4F6"))
+        << "outside the cards the view's own grey";
+}
+
 TEST_F(LongTranscriptTest, RevealingAnAnalysisShowsTheIconAndTheLinesBelowIt) {
     messages[5].analysis = Json{{"technique", "共情"}, {"goal", "澄清"}};
     view.refresh_display(messages, CLIENT, {}, false);
@@ -284,6 +311,73 @@ TEST_F(LongTranscriptTest, RevealingAnAnalysisShowsTheIconAndTheLinesBelowIt) {
     const int value = view.verticalScrollBar()->value();
     view.flush_pending_scrolls();
     EXPECT_EQ(view.verticalScrollBar()->value(), value);
+}
+
+// What the main window does on a press in a read-only view: the old selection goes first, so
+// the press starts a new one even inside it.
+class ClearSelectionOnPress : public QObject {
+public:
+    explicit ClearSelectionOnPress(QTextEdit* view) : view_(view) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            QTextCursor cursor = view_->textCursor();
+            cursor.clearSelection();
+            view_->setTextCursor(cursor);
+        }
+        return false;
+    }
+private:
+    QTextEdit* view_;
+};
+
+// A point just inside a character's left edge: the pointer stands before that character.
+QPoint before_char(const QRect& box) { return QPoint(box.left() + 1, box.center().y()); }
+
+void drag(QWidget* target, QPoint from, QPoint to) {
+    send_mouse(target, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    QMouseEvent move(QEvent::MouseMove, to, target->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    send_mouse(target, QEvent::MouseButtonRelease, to, Qt::LeftButton);
+}
+
+TEST_F(LongTranscriptTest, AClickNeverScrollsAndTheNextDragSelectsTheTextUnderThePointer) {
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    ClearSelectionOnPress filter(&view);
+    view.viewport()->installEventFilter(&filter);
+    QScrollBar* bar = view.verticalScrollBar();
+
+    // A quote taken near the top leaves its selection there; the reader scrolls on.
+    const int quoted = view.plain_text().indexOf("来访者第1句");
+    bar->setValue(0);
+    drag(view.viewport(), before_char(view.char_rect(quoted)), before_char(view.char_rect(quoted + 5)));
+    EXPECT_EQ(view.textCursor().selectedText(), "来访者第1");
+    for (int percent : {40, 75, 100}) {
+        bar->setValue(bar->maximum() * percent / 100);
+        const int value = bar->value();
+        // A click on the middle line, then one on the line cut by the bottom edge.
+        for (QPoint at : {QPoint(120, view.viewport()->height() / 2),
+                          QPoint(120, view.viewport()->height() - 2)}) {
+            send_mouse(view.viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+            send_mouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+            EXPECT_EQ(bar->value(), value) << percent << "%, click at y " << at.y();
+        }
+        const int line = view.plain_text().indexOf(QString("咨询师第"), view.position_at({0, 60}));
+        ASSERT_GE(line, 0);
+        const QRect first = view.char_rect(line);
+        ASSERT_GE(first.top(), 0);
+        ASSERT_LT(first.bottom(), view.viewport()->height());
+        drag(view.viewport(), before_char(first), before_char(view.char_rect(line + 4)));
+        EXPECT_EQ(bar->value(), value);
+        EXPECT_EQ(view.textCursor().selectedText(), view.text_range(line, line + 4)) << percent << "%";
+    }
+    // Placing the cursor from code leaves the view where it is too.
+    QTextCursor top(view.document());
+    top.setPosition(1);
+    const int value = bar->value();
+    view.setTextCursor(top);
+    EXPECT_EQ(bar->value(), value);
 }
 
 TEST_F(TranscriptTest, IconPointerEventsNameTheIcon) {
@@ -334,6 +428,149 @@ TEST_F(TranscriptTest, LoadingMarkerStandsRightAfterTheIconUntilTheNextRedraw) {
     EXPECT_FALSE(view.insert_loading_marker("analysis_9"));
     view.refresh_display(messages, COUNSELOR, {}, true);
     EXPECT_FALSE(view.plain_text().contains(marker));
+}
+
+// ---- an analysis result applied in place, against a full redraw ----
+
+// Everything a redraw decides, line by line: text, line style, and the format of every
+// character, line ends included (a line's character format is that of the line end before it).
+std::string first_difference(const QTextDocument& a, const QTextDocument& b) {
+    if (a.blockCount() != b.blockCount()) {
+        return "line count " + std::to_string(a.blockCount()) + " vs " + std::to_string(b.blockCount());
+    }
+    auto char_formats = [](const QTextBlock& block) {
+        QList<QTextCharFormat> out;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            for (int k = 0; k < it.fragment().length(); ++k) out << it.fragment().charFormat();
+        }
+        return out;
+    };
+    for (QTextBlock x = a.begin(), y = b.begin(); x.isValid(); x = x.next(), y = y.next()) {
+        const std::string where = "line " + std::to_string(x.blockNumber()) + " \"" +
+                                  x.text().toStdString() + "\": ";
+        if (x.text() != y.text()) return where + "text differs from \"" + y.text().toStdString() + "\"";
+        if (x.blockFormat() != y.blockFormat()) return where + "line style differs";
+        if (x.charFormat() != y.charFormat()) return where + "format of the line end before it differs";
+        if (char_formats(x) != char_formats(y)) return where + "character formats differ";
+    }
+    return {};
+}
+
+struct InPlaceCase {
+    const char* name;
+    QString role;
+    // Which of the long conversation's entries get a result, in order, and the result each.
+    std::vector<std::pair<int, Json>> results;
+    int scroll_percent;          // where the reader is when the results come in
+    bool clicked = false;        // the first entry was clicked: grey icon and loading marker
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+const Json kClientResult = {{"technique", "共情"}, {"goal", "建立信任"}, {"suggestion", "继续"}};
+const Json kCounselorResult = {{"technique", "开放式提问"}, {"highlight", "语气温和"},
+                               {"weakness", "略显急促\n可以慢一点"}, {"suggestion", "继续"}};
+// What a failed chat request leaves: every field empty but the suggestion.
+const Json kFailedRequest = {{"technique", ""}, {"goal", ""}, {"highlight", ""}, {"weakness", ""},
+                             {"suggestion", "分析请求失败: timeout"}, {"raw", ""}};
+
+class InPlaceAnalysis : public testing::TestWithParam<InPlaceCase> {
+protected:
+    void SetUp() override {
+        for (TranscriptView* v : {&in_place, &redrawn}) {
+            v->resize(600, 400);
+            v->show();
+        }
+        QCoreApplication::processEvents();
+        // The system prompt and the welcome line, then 30 exchanges: entry 2k+2 is the
+        // client's, 2k+3 the counsellor's in the client role (the other way round in the
+        // counsellor role); some counsellor entries already analysed.
+        messages = fresh();
+        for (int k = 0; k < 30; ++k) {
+            messages << msg("user", QString("第%1句：最近总是睡不好，白天也提不起精神。").arg(k))
+                     << msg("assistant", QString("第%1句回答：能多说说那些夜晚吗？").arg(k),
+                            k % 7 == 3 ? kClientResult : Json(""));
+        }
+    }
+
+    TranscriptView in_place;
+    TranscriptView redrawn;
+    QList<ConversationMessage> messages;
+};
+
+TEST_P(InPlaceAnalysis, LooksExactlyLikeAFullRedraw) {
+    const InPlaceCase& c = GetParam();
+    QSet<int> analyzing;
+    for (const auto& [index, result] : c.results) analyzing.insert(index);
+    for (TranscriptView* v : {&in_place, &redrawn}) {
+        v->refresh_display(messages, c.role, analyzing, false);
+        v->flush_pending_scrolls();
+        QScrollBar* bar = v->verticalScrollBar();
+        bar->setValue(bar->maximum() * c.scroll_percent / 100);
+        if (c.clicked) {
+            const QString icon = cards::icon_tag(c.results.front().first);
+            v->set_icon_color(icon, cards::ICON_ANALYSED);
+            ASSERT_TRUE(v->insert_loading_marker(icon));
+        }
+    }
+    ASSERT_EQ(in_place.verticalScrollBar()->value(), redrawn.verticalScrollBar()->value());
+
+    for (const auto& [index, result] : c.results) {
+        messages[index].analysis = result;
+        analyzing.remove(index);
+        ASSERT_TRUE(in_place.apply_analysis_in_place(index, messages[index], c.role,
+                                                     analyzing.contains(index)));
+        redrawn.refresh_display(messages, c.role, analyzing, true);
+    }
+    in_place.flush_pending_scrolls();
+    redrawn.flush_pending_scrolls();
+
+    EXPECT_EQ(in_place.plain_text(), redrawn.plain_text());
+    EXPECT_EQ(first_difference(*in_place.document(), *redrawn.document()), "");
+    ASSERT_EQ(in_place.tag_names(), redrawn.tag_names());
+    for (const QString& tag : redrawn.tag_names()) {
+        EXPECT_EQ(in_place.tag_ranges(tag), redrawn.tag_ranges(tag)) << tag.toStdString();
+        EXPECT_EQ(in_place.tag_style(tag), redrawn.tag_style(tag)) << tag.toStdString();
+    }
+    EXPECT_EQ(in_place.verticalScrollBar()->value(), redrawn.verticalScrollBar()->value());
+    EXPECT_EQ(in_place.line_column(in_place.top_left_position()).line,
+              redrawn.line_column(redrawn.top_left_position()).line);
+
+    // The reveal that follows a result lands in the same place too.
+    const int last = c.results.back().first;
+    for (TranscriptView* v : {&in_place, &redrawn}) {
+        v->scroll_to_icon_and_below(last, 6);
+        v->flush_pending_scrolls();
+    }
+    EXPECT_EQ(in_place.verticalScrollBar()->value(), redrawn.verticalScrollBar()->value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, InPlaceAnalysis,
+    testing::Values(
+        InPlaceCase{"FirstCard", CLIENT, {{3, kClientResult}}, 0},
+        InPlaceCase{"LastCard", CLIENT, {{61, kClientResult}}, 100},
+        InPlaceCase{"MiddleCard", CLIENT, {{31, kClientResult}}, 50},
+        InPlaceCase{"CardAboveTheView", CLIENT, {{5, kClientResult}}, 80},
+        InPlaceCase{"CardBelowTheView", CLIENT, {{57, kClientResult}}, 10},
+        InPlaceCase{"CounselorRoleLinesWithALineBreak", COUNSELOR, {{30, kCounselorResult}}, 50},
+        InPlaceCase{"EmptyAnalysis", CLIENT, {{31, Json::object()}}, 50},
+        InPlaceCase{"FailedRequest", CLIENT, {{31, kFailedRequest}}, 50},
+        InPlaceCase{"ResultThatIsNotAMapping", CLIENT, {{31, Json("not a mapping")}}, 50},
+        InPlaceCase{"ClickedCardLosesItsLoadingMarker", CLIENT, {{33, kClientResult}}, 50, true},
+        InPlaceCase{"TwoResultsInARow", CLIENT, {{33, kClientResult}, {11, kClientResult}}, 50},
+        InPlaceCase{"ASecondResultReplacesTheLines", CLIENT,
+                    {{35, kClientResult}, {35, Json{{"technique", "澄清"}}}}, 50}),
+    [](const testing::TestParamInfo<InPlaceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TranscriptTest, InPlaceUpdateNeedsTheIconInTheView) {
+    auto messages = fresh();
+    messages << msg("user", "问题") << msg("assistant", "回答");
+    view.refresh_display(messages, CLIENT, {}, false);
+    const QString before = view.plain_text();
+    EXPECT_FALSE(view.apply_analysis_in_place(2, messages[2], CLIENT, false)) << "a client card";
+    EXPECT_FALSE(view.apply_analysis_in_place(9, messages[3], CLIENT, false)) << "no such card";
+    EXPECT_EQ(view.plain_text(), before);
 }
 
 }  // namespace
