@@ -110,7 +110,8 @@ QString yes_no(bool v) {
 }
 
 QString item_line(const ReportItem& item) {
-    return QStringLiteral("第 %1 条发言「%2」：%3").arg(QString::number(item.utterance), item.excerpt, item.text);
+    // The feedback first; the utterance it belongs to after it, for finding it in the transcript.
+    return QStringLiteral("%1（第 %2 条发言「%3」）").arg(item.text, QString::number(item.utterance), item.excerpt);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace tessomir {
 enum class ReportPerspective { Trainee, Observer };
 
 // Utterance excerpts in the report: the first this many characters.
-inline constexpr int REPORT_EXCERPT_CHARS = 30;
+inline constexpr int REPORT_EXCERPT_CHARS = 20;
 
 struct TechniqueCount {
     QString name;    // the normalised text, as first seen

@@ -19,6 +19,10 @@ inline const QString CLOSE = QStringLiteral("关闭");
 inline QString empty_state(int rounds) {
     return QStringLiteral("暂时画不出成长曲线\n已保存 %1 轮咨询，至少需要 2 轮才能看到变化。").arg(rounds);
 }
+// Under the chart when some rounds have no stored state, e.g. "第 4、7 轮没有状态评估，曲线在此断开".
+inline QString gap_note(const QString& rounds) {
+    return QStringLiteral("第 %1 轮没有状态评估，曲线在此断开").arg(rounds);
+}
 inline const QString TABLE_ROUND = QStringLiteral("轮次");
 inline const QString TABLE_TIME = QStringLiteral("时间");
 inline const QString TABLE_WEAKNESS = QStringLiteral("有不足的发言占比");

@@ -55,6 +55,9 @@ void ReportPanel::show_report(const RoundReport& report, ReportPerspective persp
     body_block.setBottomMargin(2);
     bool first = true;
     for (const ReportSection& section : report_sections(report, perspective)) {
+        if (section.heading == ReportTexts::SUMMARY) {
+            continue;   // the strip above the tabs shows it; the exported report keeps it
+        }
         if (!first) {
             cursor.insertBlock(heading_block);
         } else {

@@ -1,5 +1,6 @@
 #pragma once
-// The "督导报告" tab of the saved-round viewers: the round report's sections as read-only text,
+// The "督导报告" tab of the saved-round viewers: the round report's sections as read-only text
+// (without the summary, which the viewers show above the tabs),
 // and the export of the shown report to Word or PDF by the chosen file's suffix.
 #include "core/round_report.h"
 

@@ -93,7 +93,7 @@ TEST(RoundReport, TechniqueNamesAreNormalisedBeforeExactRepeatsAreGrouped) {
 }
 
 TEST(RoundReport, ItemsNameTheUtteranceTheyBelongTo) {
-    const QString long_line = QStringLiteral("这是一句很长的咨询师发言，用来检查摘录只取前三十个字符，后面的部分不会出现在报告里😀尾巴");
+    const QString long_line = QStringLiteral("这是一句很长的咨询师发言，用来检查摘录只取前二十个字符，后面的部分不会出现在报告里😀尾巴");
     const RoundReport r = build_round_report(
         round_of({msg(C, QStringLiteral("你好，\n今天想聊什么？"), trainee_analysis("开放式提问", "邀请充分", "", "")),
                   msg(K, QStringLiteral("我睡不着")),
@@ -105,16 +105,16 @@ TEST(RoundReport, ItemsNameTheUtteranceTheyBelongTo) {
     ASSERT_EQ(r.weaknesses.size(), 1u);
     EXPECT_EQ(r.weaknesses[0].text, QStringLiteral("问题太多"));
     EXPECT_EQ(r.weaknesses[0].utterance, 3);   // counted among counsellor utterances only
-    EXPECT_EQ(r.weaknesses[0].excerpt, long_line.left(30) + QStringLiteral("…"));
+    EXPECT_EQ(r.weaknesses[0].excerpt, long_line.left(20) + QStringLiteral("…"));
     ASSERT_EQ(r.suggestions.size(), 1u);
     EXPECT_EQ(r.suggestions[0].utterance, 3);
     EXPECT_EQ(r.with_weakness, 1);
     EXPECT_TRUE(r.goals.empty());
 
-    // A surrogate pair at the cut is kept whole: thirty characters, not thirty UTF-16 units.
-    const QString emoji_line = QString(29, QChar(0x4E00)) + QStringLiteral("😀后面");
+    // A surrogate pair at the cut is kept whole: twenty characters, not twenty UTF-16 units.
+    const QString emoji_line = QString(19, QChar(0x4E00)) + QStringLiteral("😀后面");
     const RoundReport e = build_round_report(round_of({msg(C, emoji_line, Json{{"weakness", "x"}})}), nullptr);
-    EXPECT_EQ(e.weaknesses[0].excerpt, QString(29, QChar(0x4E00)) + QStringLiteral("😀…"));
+    EXPECT_EQ(e.weaknesses[0].excerpt, QString(19, QChar(0x4E00)) + QStringLiteral("😀…"));
 }
 
 TEST(RoundReport, StateAgainstTheRoundBefore) {
@@ -178,8 +178,8 @@ TEST(RoundReport, SectionsCarryThePerspectivesWords) {
          {QStringLiteral("AI 咨询师发言 2 条，已分析 2 条"),
           QStringLiteral("其中 1 条分析未成功（请求失败或返回格式异常），不计入下面的内容")}},
         {QStringLiteral("观察到的技术"), {QStringLiteral("共情 × 1")}},
-        {QStringLiteral("谈话目的"), {QStringLiteral("第 1 条发言「你好」：建立关系")}},
-        {QStringLiteral("下一步建议"), {QStringLiteral("第 1 条发言「你好」：继续倾听")}},
+        {QStringLiteral("谈话目的"), {QStringLiteral("建立关系（第 1 条发言「你好」）")}},
+        {QStringLiteral("下一步建议"), {QStringLiteral("继续倾听（第 1 条发言「你好」）")}},
         {QStringLiteral("来访者状态"),
          {QStringLiteral("核心信念强度：6（上一轮 8，↓）"), QStringLiteral("防御水平：7（上一轮 7，=）"),
           QStringLiteral("重大领悟：有（上一轮 无）")}},

@@ -96,7 +96,7 @@ TEST_F(ClientModeViewer, ShowsTheSummaryAndTheReportOfTheAICounsellorsLines) {
     const QString first = report_text(w);
     EXPECT_TRUE(first.contains(QStringLiteral("AI 咨询师发言 2 条，已分析 1 条"))) << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("观察到的技术\n· 开放式提问 × 1"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("谈话目的\n· 第 1 条发言「你好，今天想聊些什么？」：邀请来访者展开")));
+    EXPECT_TRUE(first.contains(QStringLiteral("谈话目的\n· 邀请来访者展开（第 1 条发言「你好，今天想聊些什么？」）")));
     EXPECT_TRUE(first.contains(QStringLiteral("下一步建议")));
     EXPECT_FALSE(first.contains(QStringLiteral("使用的技术")));
     EXPECT_TRUE(first.contains(QStringLiteral("核心信念强度：8（无上一轮评估）")));
@@ -197,7 +197,7 @@ TEST_F(ClientRounds, TheClientHistoryShowsTheSummaryAndTheTraineesReport) {
     const QString text = report_text(h->widgets());
     EXPECT_TRUE(text.contains(QStringLiteral("咨询师发言 2 条，已分析 1 条"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("使用的技术\n· 开放式提问 × 1")));
-    EXPECT_TRUE(text.contains(QStringLiteral("不足\n· 第 1 条发言「你好，今天想聊些什么？」：略显生硬")));
+    EXPECT_TRUE(text.contains(QStringLiteral("不足\n· 略显生硬（第 1 条发言「你好，今天想聊些什么？」）")));
     EXPECT_TRUE(text.contains(QStringLiteral("防御水平：8（上一轮 7，↑）")));
 
     QTemporaryDir dir;
@@ -222,7 +222,7 @@ TEST_F(ClientRounds, ZeroOrOneRoundShowsTheEmptyStateNotAPlot) {
         ASSERT_NE(w.empty_label(), nullptr) << rounds;
         EXPECT_EQ(w.empty_label()->text(),
                   QStringLiteral("暂时画不出成长曲线\n已保存 %1 轮咨询，至少需要 2 轮才能看到变化。").arg(rounds));
-        EXPECT_FALSE(w.save_button()->isEnabled());
+        EXPECT_TRUE(w.save_button()->isHidden());
     }
 }
 
@@ -248,6 +248,8 @@ TEST_F(ClientRounds, TheChartDrawsTheSeriesWithAGapAndMarksInsight) {
     EXPECT_EQ(w.point_series()[2]->name(), QStringLiteral("重大领悟"));
     EXPECT_EQ(w.point_series()[2]->points(), (QList<QPointF>{{4, 5}}));
     EXPECT_EQ(w.tip_for(4), QStringLiteral("第 4 轮 · 2025-03-04T09:00\n摘要 4"));
+    EXPECT_FALSE(w.gap_label()->isHidden());
+    EXPECT_EQ(w.gap_label()->text(), QStringLiteral("第 3 轮没有状态评估，曲线在此断开"));
 
     ASSERT_NE(w.table(), nullptr);
     EXPECT_EQ(w.table()->rowCount(), 5);
@@ -297,6 +299,7 @@ TEST_F(ClientRounds, SavesTheChartAsPng) {
     store_profile(2);
     ProgressChartWindow w(nullptr, *repo.at(0), {}, boxes);
     w.show();
+    EXPECT_TRUE(w.gap_label()->isHidden());   // every round has a state
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("曲线.png"));
     w.set_image_file_chooser([&](QWidget*) { return path; });

@@ -92,7 +92,21 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
         split->setChildrenCollapsible(false);
         build_chart();
         build_table();
-        split->addWidget(chart_view_);
+        auto* chart_box = new QWidget(split);
+        auto* chart_column = new QVBoxLayout(chart_box);
+        chart_column->setContentsMargins(0, 0, 0, 0);
+        chart_column->setSpacing(2);
+        chart_column->addWidget(chart_view_, 1);
+        QStringList gaps;
+        for (const ProgressPoint& p : points_) {
+            if (!p.belief && !p.defense) gaps << QString::number(p.round);
+        }
+        gap_label_ = new QLabel(gaps.isEmpty() ? QString() : ProgressTexts::gap_note(gaps.join(QStringLiteral("、"))), chart_box);
+        style_label(gap_label_, Theme::FONT_SIZE_SMALL, Theme::COLOR_TEXT_SECONDARY);
+        gap_label_->setWordWrap(true);
+        gap_label_->setVisible(!gaps.isEmpty());
+        chart_column->addWidget(gap_label_);
+        split->addWidget(chart_box);
         split->addWidget(table_);
         split->setSizes({400, 180});
         outer->addWidget(split, 1);
@@ -100,7 +114,8 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
 
     auto* buttons = new QHBoxLayout;
     save_button_ = new QPushButton(ProgressTexts::SAVE_IMAGE, this);
-    save_button_->setEnabled(chart_view_ != nullptr);
+    // Nothing to save in the empty state.
+    save_button_->setVisible(chart_view_ != nullptr);
     auto* close = new QPushButton(ProgressTexts::CLOSE, this);
     for (QPushButton* b : {save_button_, close}) {
         b->setAutoDefault(false);
@@ -150,10 +165,12 @@ void ProgressChartWindow::build_chart() {
     };
     // One line per run of assessed rounds, so a round without a state leaves a gap; the
     // scatter series carry the legend entry, the hover and the click.
-    auto add_scale = [&](ProgressScale scale, const QString& name, const QString& colour, QScatterSeries::MarkerShape shape) {
+    // Defence is dashed so that it stays visible where both lines run at the same level.
+    auto add_scale = [&](ProgressScale scale, const QString& name, const QString& colour,
+                         QScatterSeries::MarkerShape shape, Qt::PenStyle pen_style) {
         for (const auto& piece : progress_segments(points_, scale)) {
             auto* line = new QLineSeries;
-            line->setPen(QPen(QColor(colour), 2));
+            line->setPen(QPen(QColor(colour), 2, pen_style));
             line->append(QList<QPointF>(piece.begin(), piece.end()));
             attach(line);
             chart->legend()->markers(line).value(0)->setVisible(false);
@@ -171,8 +188,8 @@ void ProgressChartWindow::build_chart() {
         attach(dots);
         point_series_.push_back(dots);
     };
-    add_scale(ProgressScale::Belief, ProgressTexts::BELIEF, BELIEF_COLOUR, QScatterSeries::MarkerShapeCircle);
-    add_scale(ProgressScale::Defense, ProgressTexts::DEFENSE, DEFENSE_COLOUR, QScatterSeries::MarkerShapeRectangle);
+    add_scale(ProgressScale::Belief, ProgressTexts::BELIEF, BELIEF_COLOUR, QScatterSeries::MarkerShapeCircle, Qt::SolidLine);
+    add_scale(ProgressScale::Defense, ProgressTexts::DEFENSE, DEFENSE_COLOUR, QScatterSeries::MarkerShapeRectangle, Qt::DashLine);
 
     auto* insight = new QScatterSeries;
     insight->setName(ProgressTexts::INSIGHT);

@@ -31,6 +31,7 @@ public:
     const std::vector<ProgressPoint>& points() const { return points_; }
     QChartView* chart_view() const { return chart_view_; }       // null in the empty state
     QLabel* empty_label() const { return empty_label_; }         // null when there is a chart
+    QLabel* gap_label() const { return gap_label_; }             // hidden when every round has a state
     QTableWidget* table() const { return table_; }               // null in the empty state
     QPushButton* save_button() const { return save_button_; }
     // The scatter series whose points answer hover and click: belief, defence, insight.
@@ -57,6 +58,7 @@ private:
     ImageFileChooser choose_file_;
     QChartView* chart_view_ = nullptr;
     QLabel* empty_label_ = nullptr;
+    QLabel* gap_label_ = nullptr;
     QTableWidget* table_ = nullptr;
     QPushButton* save_button_ = nullptr;
     std::vector<QScatterSeries*> point_series_;
