@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -248,6 +249,11 @@ TEST_F(ClientRounds, TheChartDrawsTheSeriesWithAGapAndMarksInsight) {
     EXPECT_EQ(w.point_series()[2]->name(), QStringLiteral("重大领悟"));
     EXPECT_EQ(w.point_series()[2]->points(), (QList<QPointF>{{4, 5}}));
     EXPECT_EQ(w.tip_for(4), QStringLiteral("第 4 轮 · 2025-03-04T09:00\n摘要 4"));
+    // Hovering a point shows its round's tip.
+    w.show();
+    emit w.point_series()[1]->hovered(QPointF(4, 6), true);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("第 4 轮 · 2025-03-04T09:00\n摘要 4"));
+    emit w.point_series()[1]->hovered(QPointF(4, 6), false);
     EXPECT_FALSE(w.gap_label()->isHidden());
     EXPECT_EQ(w.gap_label()->text(), QStringLiteral("第 3 轮没有状态评估，曲线在此断开"));
 

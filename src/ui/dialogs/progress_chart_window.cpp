@@ -71,7 +71,7 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
     : QDialog(owner), points_(progress_series(profile.sessions)), open_round_(std::move(open_round)), boxes_(boxes) {
     const QString title = ProgressTexts::window_title(profile.name);
     setWindowTitle(title);
-    resize(860, 640);
+    resize(860, 700);
     setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(Theme::COLOR_BG));
     choose_file_ = [title](QWidget* parent) { return default_choose_image(parent, title + QStringLiteral(".png")); };
 
@@ -108,7 +108,7 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
         chart_column->addWidget(gap_label_);
         split->addWidget(chart_box);
         split->addWidget(table_);
-        split->setSizes({400, 180});
+        split->setSizes({450, 170});
         outer->addWidget(split, 1);
     }
 
@@ -144,8 +144,13 @@ void ProgressChartWindow::build_chart() {
     x->setRange(0.5, n + 0.5);
     x->setLabelFormat(QStringLiteral("%d"));
     x->setTickType(QValueAxis::TicksDynamic);
-    x->setTickAnchor(1);
-    x->setTickInterval(std::max(1, static_cast<int>(std::ceil(n / 12.0))));
+    // Every round up to a dozen; beyond that a round step (2, 5, 10, 20, 50…) on multiples of it.
+    int step = 1;
+    for (int i = 0; n / step > 12; ++i) {
+        step = (i % 3 == 0 ? 2 : i % 3 == 1 ? 5 : 10) * static_cast<int>(std::pow(10, i / 3));
+    }
+    x->setTickAnchor(step == 1 ? 1 : 0);
+    x->setTickInterval(step);
     x->setTitleText(ProgressTexts::AXIS_ROUND);
     x->setGridLineVisible(false);
     auto* y = new QValueAxis;
@@ -155,6 +160,12 @@ void ProgressChartWindow::build_chart() {
     y->setTickAnchor(PROGRESS_AXIS_MIN);
     y->setTickInterval(1);
     y->setTitleText(ProgressTexts::AXIS_LEVEL);
+    // Small labels: at the default size the ten level labels are elided in a short chart.
+    for (QValueAxis* axis : {x, y}) {
+        axis->setLabelsFont(theme_font(Theme::FONT_SIZE_SMALL));
+        axis->setTitleFont(theme_font(Theme::FONT_SIZE_SMALL, true));
+    }
+    chart->setMargins(QMargins(6, 6, 6, 6));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
 
@@ -217,7 +228,7 @@ void ProgressChartWindow::build_chart() {
 
     chart_view_ = new QChartView(chart, this);
     chart_view_->setRenderHint(QPainter::Antialiasing);
-    chart_view_->setMinimumHeight(280);
+    chart_view_->setMinimumHeight(320);
 }
 
 void ProgressChartWindow::build_table() {
