@@ -169,6 +169,8 @@ void ProgressChartWindow::build_chart() {
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
 
+    // Smaller markers on long histories, so that the points do not merge into a band.
+    const qreal marker = n <= 30 ? 9 : n <= 80 ? 6 : 4;
     auto attach = [&](QAbstractSeries* s) {
         chart->addSeries(s);
         s->attachAxis(x);
@@ -189,7 +191,7 @@ void ProgressChartWindow::build_chart() {
         auto* dots = new QScatterSeries;
         dots->setName(name);
         dots->setMarkerShape(shape);
-        dots->setMarkerSize(9);
+        dots->setMarkerSize(marker);
         dots->setColor(QColor(colour));
         dots->setBorderColor(QColor(colour));
         for (const ProgressPoint& p : points_) {
@@ -205,7 +207,7 @@ void ProgressChartWindow::build_chart() {
     auto* insight = new QScatterSeries;
     insight->setName(ProgressTexts::INSIGHT);
     insight->setMarkerShape(QScatterSeries::MarkerShapeStar);
-    insight->setMarkerSize(18);
+    insight->setMarkerSize(marker * 2);
     insight->setColor(QColor(INSIGHT_COLOUR));
     insight->setBorderColor(QColor(QStringLiteral("#B7950B")));
     for (const ProgressPoint& p : points_) {
