@@ -186,7 +186,9 @@ void ProgressChartWindow::build_chart() {
             line->setPen(QPen(QColor(colour), 2, pen_style));
             line->append(QList<QPointF>(piece.begin(), piece.end()));
             attach(line);
-            chart->legend()->markers(line).value(0)->setVisible(false);
+            for (QLegendMarker* m : chart->legend()->markers(line)) {
+                m->setVisible(false);
+            }
         }
         auto* dots = new QScatterSeries;
         dots->setName(name);
