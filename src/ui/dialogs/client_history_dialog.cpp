@@ -1,6 +1,7 @@
 #include "ui/dialogs/client_history_dialog.h"
 
 #include "ui/dialogs/dialog_style.h"
+#include "ui/dialogs/progress_chart_window.h"
 #include "ui/dialogs/round_transcript.h"
 #include "ui/theme.h"
 
@@ -31,6 +32,7 @@ RoundViewerLook client_viewer_look() {
     look.header_gap = 20;
     look.panes_gap = 25;
     look.bottom_margin = 15;
+    look.progress_button = true;
     return look;
 }
 
@@ -62,6 +64,11 @@ ClientHistoryDialog::ClientHistoryDialog(QWidget* owner, ClientRepository& repo,
     style_button(w_.delete_button, QStringLiteral("#E74C3C"), QStringLiteral("white"), QStringLiteral("#C0392B"));
     w_.load_button->setFixedWidth(130);
     style_button(w_.load_button, QStringLiteral("#2E86C1"), QStringLiteral("white"), QStringLiteral("#1A6FB0"));
+    w_.export_button->setFixedWidth(120);
+    style_button(w_.export_button, QStringLiteral("#28B463"), QStringLiteral("white"), QStringLiteral("#1E8449"));
+    w_.progress_button->setFixedWidth(110);
+    style_button(w_.progress_button, QStringLiteral("#8E44AD"), QStringLiteral("white"), QStringLiteral("#6C3483"));
+    w_.summary->setStyleSheet(QStringLiteral("QLabel { color: #333333; background: transparent; }"));
     w_.close_button->setFixedWidth(80);
     style_button(w_.close_button, QStringLiteral("#95A5A6"), QStringLiteral("white"), QStringLiteral("#7F8C8D"));
 
@@ -74,6 +81,8 @@ ClientHistoryDialog::ClientHistoryDialog(QWidget* owner, ClientRepository& repo,
     connect(w_.list, &QListWidget::itemSelectionChanged, this, &ClientHistoryDialog::show_selected);
     connect(w_.delete_button, &QPushButton::clicked, this, &ClientHistoryDialog::delete_selected);
     connect(w_.load_button, &QPushButton::clicked, this, &ClientHistoryDialog::load_shown);
+    connect(w_.export_button, &QPushButton::clicked, this, &ClientHistoryDialog::export_shown_report);
+    connect(w_.progress_button, &QPushButton::clicked, this, &ClientHistoryDialog::open_progress);
 }
 
 void ClientHistoryDialog::show_selected() {
@@ -86,7 +95,48 @@ void ClientHistoryDialog::show_selected() {
         return;
     }
     shown_ = profile_->sessions.at(static_cast<size_t>(index));
+    shown_index_ = index;
     write_round_transcript(w_.transcript, *shown_, CLIENT_COLOURS);
+    w_.summary->setText(summary_strip_text(shown_->summary));
+    const Session* previous = index > 0 ? &profile_->sessions.at(static_cast<size_t>(index) - 1) : nullptr;
+    w_.report->show_report(build_round_report(*shown_, previous), ReportPerspective::Trainee);
+}
+
+void ClientHistoryDialog::select_round(int index) {
+    if (index < 0 || index >= w_.list->count()) {
+        return;
+    }
+    w_.list->setCurrentRow(index);
+    raise();
+    activateWindow();
+}
+
+void ClientHistoryDialog::export_shown_report() {
+    if (!shown_) {
+        boxes_.info(this, HistoryTexts::INFO_TITLE, HistoryTexts::PICK_ROUND);
+        return;
+    }
+    const QString path = choose_report_file_(this);
+    if (path.isEmpty()) {
+        return;
+    }
+    // The shown round's neighbour in the list it was taken from; a round shown before a
+    // failed deletion may no longer have one.
+    const bool has_previous = shown_index_ > 0 && shown_index_ <= static_cast<int>(profile_->sessions.size());
+    const Session* previous = has_previous ? &profile_->sessions.at(static_cast<size_t>(shown_index_) - 1) : nullptr;
+    export_round_report(this, boxes_, path, QStringLiteral("来访者: %1").arg(profile_->name), *shown_,
+                        shown_index_ + 1, build_round_report(*shown_, previous), ReportPerspective::Trainee);
+}
+
+ProgressChartWindow* ClientHistoryDialog::open_progress() {
+    if (progress_) {
+        progress_->close();
+    }
+    auto* window = new ProgressChartWindow(this, *profile_, [this](int index) { select_round(index); }, boxes_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    progress_ = window;
+    window->show();
+    return window;
 }
 
 void ClientHistoryDialog::delete_selected() {

@@ -5,13 +5,17 @@
 #include "core/stores.h"
 #include "ui/dialogs/message_boxes.h"
 #include "ui/dialogs/round_viewer_layout.h"
+#include "ui/report_panel.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace tessomir::ui {
+
+class ProgressChartWindow;
 
 class ClientHistoryDialog : public QDialog {
     Q_OBJECT
@@ -28,6 +32,14 @@ public:
 
     void delete_selected();
     void load_shown();
+    // Selects and shows the round at a position (the growth curve's click).
+    void select_round(int index);
+    // "导出本轮报告": the shown round's report to the chosen Word or PDF file.
+    void export_shown_report();
+    // "📈 成长曲线" of this profile; its clicks select the round here.
+    ProgressChartWindow* open_progress();
+    ProgressChartWindow* progress_window() const { return progress_; }
+    void set_report_file_chooser(ReportFileChooser chooser) { choose_report_file_ = std::move(chooser); }
 
 private:
     void show_selected();
@@ -39,6 +51,9 @@ private:
     MessageBoxes& boxes_;
     RoundViewerWidgets w_;
     std::optional<Session> shown_;
+    int shown_index_ = -1;
+    ReportFileChooser choose_report_file_ = choose_report_file;
+    QPointer<ProgressChartWindow> progress_;
 };
 
 }  // namespace tessomir::ui

@@ -273,6 +273,33 @@ void ClientManagerDialog::view_history() {
     window->show();
 }
 
+void ClientManagerDialog::view_progress() {
+    const auto profile = current_edit_index_ == -1 ? nullptr : repo_.at(current_edit_index_);
+    if (!profile) {
+        boxes_.info(this, ClientManagerTexts::INFO_TITLE, ClientManagerTexts::PICK_CLIENT);
+        return;
+    }
+    if (progress_) {
+        progress_->close();
+    }
+    const int position = current_edit_index_;
+    auto* window = new ProgressChartWindow(
+        this, *profile,
+        [this, position](int round_index) {
+            if (!history_) {
+                select(position);
+                view_history();
+            }
+            if (history_) {
+                history_->select_round(round_index);
+            }
+        },
+        boxes_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    progress_ = window;
+    window->show();
+}
+
 Json ClientManagerDialog::extract(const QString& key, const QString& text) const {
     if (hooks_.extract_client_info) {
         return hooks_.extract_client_info(key, text);
@@ -322,6 +349,7 @@ void ClientManagerDialog::open_context_popup(int index, QPoint global_pos) {
         switch (entry) {
         case ContextPopup::Entry::Choose: choose_selected(); break;
         case ContextPopup::Entry::History: view_history(); break;
+        case ContextPopup::Entry::Progress: view_progress(); break;
         case ContextPopup::Entry::Edit: edit_client(); break;
         case ContextPopup::Entry::Upload: upload_material(); break;
         case ContextPopup::Entry::Delete: delete_client(); break;

@@ -8,6 +8,7 @@
 #include "ui/dialogs/client_history_dialog.h"
 #include "ui/dialogs/context_popup.h"
 #include "ui/dialogs/message_boxes.h"
+#include "ui/dialogs/progress_chart_window.h"
 #include "ui/dialogs/profile_editor_dialog.h"
 
 #include <QDialog>
@@ -58,6 +59,8 @@ public:
     void delete_client();
     void random_client();
     void view_history();
+    // The growth curve of the selected profile; a click on a round opens it in the history window.
+    void view_progress();
     void upload_material();
     void open_edit_dialog(std::shared_ptr<ClientProfile> profile, int index = -1);
 
@@ -76,6 +79,7 @@ public:
     ContextPopup* popup() const { return popup_; }
     ProfileEditorDialog* editor() const { return editor_; }
     ClientHistoryDialog* history() const { return history_; }
+    ProgressChartWindow* progress() const { return progress_; }
 
 private:
     void close_popup();
@@ -100,6 +104,7 @@ private:
     QPointer<ContextPopup> popup_;
     QPointer<ProfileEditorDialog> editor_;
     QPointer<ClientHistoryDialog> history_;
+    QPointer<ProgressChartWindow> progress_;
 };
 
 }  // namespace tessomir::ui

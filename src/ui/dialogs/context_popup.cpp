@@ -1,5 +1,6 @@
 #include "ui/dialogs/context_popup.h"
 
+#include "ui/progress_texts.h"
 #include "ui/theme.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,7 @@ QString ContextPopup::entry_text(Entry entry) {
     switch (entry) {
     case Entry::Choose: return QStringLiteral("✓ 开始对话");
     case Entry::History: return QStringLiteral("📜 查看历史");
+    case Entry::Progress: return ProgressTexts::POPUP_ENTRY;
     case Entry::Edit: return QStringLiteral("✏️ 编辑资料");
     case Entry::Upload: return QStringLiteral("📄 上传资料");
     case Entry::Delete: return QStringLiteral("🗑️ 删除来访者");
@@ -47,6 +49,7 @@ ContextPopup::ContextPopup(QWidget* owner)
     };
     add_entry(Entry::Choose, Theme::COLOR_TEXT);
     add_entry(Entry::History, Theme::COLOR_TEXT);
+    add_entry(Entry::Progress, Theme::COLOR_TEXT);
     add_entry(Entry::Edit, Theme::COLOR_TEXT);
     add_entry(Entry::Upload, Theme::COLOR_TEXT);
 

@@ -13,7 +13,7 @@ namespace tessomir::ui {
 class ContextPopup : public QFrame {
     Q_OBJECT
 public:
-    enum class Entry { Choose, History, Edit, Upload, Delete };
+    enum class Entry { Choose, History, Progress, Edit, Upload, Delete };
 
     explicit ContextPopup(QWidget* owner);
 

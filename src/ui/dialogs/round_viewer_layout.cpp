@@ -2,6 +2,8 @@
 
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/round_transcript.h"
+#include "ui/progress_texts.h"
+#include "ui/report_panel.h"
 #include "ui/theme.h"
 
 #include <QDialog>
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -62,7 +65,19 @@ RoundViewerWidgets build_round_viewer(QDialog* dialog, const RoundViewerLook& lo
     w.transcript->setLineWrapMode(QTextEdit::WidgetWidth);
     w.transcript->setFont(theme_font(13));
     w.transcript->setFrameShape(QFrame::NoFrame);
-    right_column->addWidget(w.transcript);
+    w.summary = new QLabel(summary_strip_text({}), right);
+    w.summary->setWordWrap(true);
+    w.summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    w.summary->setFont(theme_font(13));
+    w.summary->setContentsMargins(2, 0, 2, 6);
+    w.summary->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
+    w.tabs = new QTabWidget(right);
+    w.tabs->setDocumentMode(true);
+    w.report = new ReportPanel(w.tabs);
+    w.tabs->addTab(w.transcript, ReportPanelTexts::TAB_TRANSCRIPT);
+    w.tabs->addTab(w.report, ReportPanelTexts::TAB_REPORT);
+    right_column->addWidget(w.summary);
+    right_column->addWidget(w.tabs, 1);
 
     w.splitter->addWidget(left);
     w.splitter->addWidget(right);
@@ -74,13 +89,22 @@ RoundViewerWidgets build_round_viewer(QDialog* dialog, const RoundViewerLook& lo
     auto* buttons = new QHBoxLayout;
     w.delete_button = new QPushButton(HistoryTexts::DELETE_BUTTON, dialog);
     w.load_button = new QPushButton(HistoryTexts::LOAD_BUTTON, dialog);
+    w.export_button = new QPushButton(ReportPanelTexts::EXPORT_BUTTON, dialog);
     w.close_button = new QPushButton(HistoryTexts::CLOSE_BUTTON, dialog);
-    for (QPushButton* b : {w.delete_button, w.load_button, w.close_button}) {
+    for (QPushButton* b : {w.delete_button, w.load_button, w.export_button, w.close_button}) {
         b->setAutoDefault(false);
     }
     buttons->addWidget(w.delete_button);
     buttons->addSpacing(look.button_gap);
     buttons->addWidget(w.load_button);
+    buttons->addSpacing(look.button_gap);
+    buttons->addWidget(w.export_button);
+    if (look.progress_button) {
+        w.progress_button = new QPushButton(ProgressTexts::OPEN_BUTTON, dialog);
+        w.progress_button->setAutoDefault(false);
+        buttons->addSpacing(look.button_gap);
+        buttons->addWidget(w.progress_button);
+    }
     buttons->addStretch(1);
     buttons->addWidget(w.close_button);
     outer->addLayout(buttons);

@@ -1,6 +1,7 @@
 #pragma once
 // The arrangement both saved-round viewers share: header (title left, count right), a
-// horizontal splitter (round list left, transcript right), a bottom row of buttons.
+// horizontal splitter (round list left; right: the round's summary over the tabs of transcript
+// and supervisor report), a bottom row of buttons.
 #include <QString>
 
 class QDialog;
@@ -8,9 +9,12 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSplitter;
+class QTabWidget;
 class QTextEdit;
 
 namespace tessomir::ui {
+
+class ReportPanel;
 
 struct RoundViewerWidgets {
     QLabel* title = nullptr;
@@ -19,8 +23,13 @@ struct RoundViewerWidgets {
     QLabel* heading = nullptr;
     QListWidget* list = nullptr;
     QTextEdit* transcript = nullptr;
+    QLabel* summary = nullptr;            // the shown round's summary, above the tabs
+    QTabWidget* tabs = nullptr;           // "对话记录" (the transcript) and "督导报告"
+    ReportPanel* report = nullptr;
     QPushButton* delete_button = nullptr;
     QPushButton* load_button = nullptr;
+    QPushButton* export_button = nullptr;     // "导出本轮报告"
+    QPushButton* progress_button = nullptr;   // "📈 成长曲线"; only with look.progress_button
     QPushButton* close_button = nullptr;
 };
 
@@ -40,6 +49,7 @@ struct RoundViewerLook {
     int header_gap;              // header to panes
     int panes_gap;               // panes to buttons
     int bottom_margin;           // below the buttons
+    bool progress_button = false;
 };
 
 RoundViewerWidgets build_round_viewer(QDialog* dialog, const RoundViewerLook& look);

@@ -67,6 +67,9 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget* owner, const QString& title,
     style_button(w_.delete_button, Theme::COLOR_ERROR, QStringLiteral("#FFFFFF"), QStringLiteral("#C0392B"));
     w_.load_button->setFixedSize(140, 34);
     style_button(w_.load_button, Theme::COLOR_ACCENT, QStringLiteral("#FFFFFF"), QStringLiteral("#1A6FB0"));
+    w_.export_button->setFixedSize(130, 34);
+    style_button(w_.export_button, Theme::COLOR_SURFACE, Theme::COLOR_TEXT, Theme::COLOR_BORDER, Theme::COLOR_BORDER);
+    w_.summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(Theme::COLOR_TEXT));
     w_.close_button->setFixedSize(80, 34);
     style_button(w_.close_button, Theme::COLOR_SURFACE, Theme::COLOR_TEXT_SECONDARY, Theme::COLOR_BORDER,
                  Theme::COLOR_BORDER);
@@ -74,6 +77,7 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget* owner, const QString& title,
     connect(w_.list, &QListWidget::itemSelectionChanged, this, &SessionHistoryDialog::show_selected);
     connect(w_.delete_button, &QPushButton::clicked, this, &SessionHistoryDialog::delete_selected);
     connect(w_.load_button, &QPushButton::clicked, this, &SessionHistoryDialog::load_selected);
+    connect(w_.export_button, &QPushButton::clicked, this, &SessionHistoryDialog::export_selected_report);
     reload();
 }
 
@@ -89,6 +93,8 @@ void SessionHistoryDialog::reload() {
     w_.count->setText(HistoryTexts::count(static_cast<int>(rounds.size())));
     selected_index_ = -1;
     w_.transcript->clear();
+    w_.summary->setText(summary_strip_text({}));
+    w_.report->clear();
 }
 
 void SessionHistoryDialog::show_selected() {
@@ -102,7 +108,31 @@ void SessionHistoryDialog::show_selected() {
         return;
     }
     selected_index_ = index;
-    write_round_transcript(w_.transcript, *rounds.at(static_cast<size_t>(index)), SESSION_COLOURS);
+    const Session& round = *rounds.at(static_cast<size_t>(index));
+    write_round_transcript(w_.transcript, round, SESSION_COLOURS);
+    w_.summary->setText(summary_strip_text(round.summary));
+    const Session* previous = index > 0 ? rounds.at(static_cast<size_t>(index) - 1).get() : nullptr;
+    w_.report->show_report(build_round_report(round, previous), perspective_);
+}
+
+void SessionHistoryDialog::export_selected_report() {
+    if (selected_index_ == -1) {
+        boxes_.info(this, HistoryTexts::INFO_TITLE, HistoryTexts::PICK_ROUND);
+        return;
+    }
+    const SessionList rounds = get_sessions_();
+    if (selected_index_ >= static_cast<int>(rounds.size())) {
+        reload();
+        return;
+    }
+    const QString path = choose_report_file_(this);
+    if (path.isEmpty()) {
+        return;
+    }
+    const auto index = static_cast<size_t>(selected_index_);
+    const Session& round = *rounds.at(index);
+    const RoundReport report = build_round_report(round, index > 0 ? rounds.at(index - 1).get() : nullptr);
+    export_round_report(this, boxes_, path, windowTitle(), round, round.round, report, perspective_);
 }
 
 void SessionHistoryDialog::delete_selected() {
@@ -164,6 +194,7 @@ SessionHistoryDialog* open_client_mode_history(QWidget* window, ClientModeSessio
             }
         },
         std::move(load_session), boxes);
+    viewer->set_report_perspective(ReportPerspective::Observer);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->show();
     return viewer;

@@ -2,9 +2,11 @@
 // The general saved-round viewer: it knows no store, only three callbacks. It keeps no copy
 // of the rounds; every reload, selection, deletion and load asks get_sessions anew.
 #include "core/records.h"
+#include "core/round_report.h"
 #include "core/stores.h"
 #include "ui/dialogs/message_boxes.h"
 #include "ui/dialogs/round_viewer_layout.h"
+#include "ui/report_panel.h"
 
 #include <QDialog>
 #include <functional>
@@ -30,6 +32,12 @@ public:
     void reload();
     void delete_selected();
     void load_selected();
+    // "导出本轮报告": the shown round's report to the chosen Word or PDF file.
+    void export_selected_report();
+
+    // Whose utterances the analyses are about (the report's words); the trainee's by default.
+    void set_report_perspective(ReportPerspective perspective) { perspective_ = perspective; }
+    void set_report_file_chooser(ReportFileChooser chooser) { choose_report_file_ = std::move(chooser); }
 
 private:
     void show_selected();
@@ -40,6 +48,8 @@ private:
     MessageBoxes& boxes_;
     RoundViewerWidgets w_;
     int selected_index_ = -1;
+    ReportPerspective perspective_ = ReportPerspective::Trainee;
+    ReportFileChooser choose_report_file_ = choose_report_file;
 };
 
 namespace ClientModeHistoryTexts {
@@ -48,7 +58,8 @@ inline const QString EMPTY = QStringLiteral("暂无咨询记录。结束咨询�
 }  // namespace ClientModeHistoryTexts
 
 // The client-mode history: with an empty store the "暂无咨询记录…" box and no window;
-// otherwise the viewer over the store (delete by position, load the round alone).
+// otherwise the viewer over the store (delete by position, load the round alone). Its reports
+// are about the AI counsellor's lines.
 // Returns the opened viewer (shown, application-modal, deleted on close), or nullptr.
 SessionHistoryDialog* open_client_mode_history(QWidget* window, ClientModeSessionStore& store,
                                                std::function<void(std::shared_ptr<Session>)> load_session,
