@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "engine/prompts.h"
 #include "engine/speech_job.h"
+#include "engine/startup_notices.h"
 #include "engine/texts.h"
 
 namespace tessomir {
@@ -77,6 +78,7 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
 
     view_.create_widgets(*this);
     reset_conversation();
+    post_to_ui([](CounselingApp& app) { show_startup_notices(app.view_, app.config); });
     if (config.deepseek_key.isEmpty()) {
         View* v = &view_;
         std::weak_ptr<CounselingApp*> alive = self_;
