@@ -1,8 +1,9 @@
 // Work on real threads at once, as in the running program: chat replies, analyses and speech
-// jobs through the production worker pool against the loopback fakes. Run under
-// ThreadSanitizer with scripts/test --tsan.
+// jobs against the loopback fakes, sharing one HTTP client, one chat client and one speech
+// service (with its token cache). Run under ThreadSanitizer with scripts/test --tsan; plain
+// std::threads, because Qt's own pool hands work over through futexes ThreadSanitizer cannot
+// see unless Qt itself is built with it.
 #include "core/constants.h"
-#include "engine/scheduler.h"
 #include "engine/speech_job.h"
 #include "services/deepseek_service.h"
 #include "support/fake_baidu_server.h"
@@ -10,6 +11,8 @@
 
 #include <QFile>
 #include <atomic>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace tessomir {
@@ -25,7 +28,7 @@ public:
     std::atomic<int> plays{0};
 };
 
-TEST(Threads, ChatAnalysisAndSpeechJobsRunTogetherOnTheWorkerPool) {
+TEST(Threads, ChatAnalysisAndSpeechJobsRunTogether) {
     test::FakeChatServer chat_server;
     chat_server.set_default_content(QStringLiteral("{\"技术\": \"开放式提问\", \"评分\": 8}"));
     test::FakeBaiduServer speech_server;
@@ -44,20 +47,21 @@ TEST(Threads, ChatAnalysisAndSpeechJobsRunTogetherOnTheWorkerPool) {
     std::atomic<int> analyses{0};
     constexpr int kEach = 6;
     {
-        auto pool = make_thread_pool(3);
+        std::vector<std::thread> threads;
         for (int i = 0; i < kEach; ++i) {
-            pool->submit([chat, &replies] {
+            threads.emplace_back([chat, &replies] {
                 if (!chat->chat({{QStringLiteral("user"), QStringLiteral("你好")}}).isEmpty()) ++replies;
             });
-            pool->submit([chat, &analyses] {
+            threads.emplace_back([chat, &analyses] {
                 const Json result = chat->analyze_counselor_message(QStringLiteral("你最近睡得怎么样？"),
                                                                     {QStringLiteral("来访者: 我睡不着")},
                                                                     QStringLiteral("认知行为疗法"));
                 if (result.is_object()) ++analyses;
             });
-            pool->submit(make_speech_job(tts, QStringLiteral("好的。我们慢慢来。"), VoiceType::FEMALE));
+            threads.emplace_back(make_speech_job(tts, QStringLiteral("好的。我们慢慢来。"), VoiceType::FEMALE));
         }
-    }   // the pool waits for its jobs when it goes
+        for (auto& thread : threads) thread.join();
+    }
     EXPECT_EQ(replies.load(), kEach);
     EXPECT_EQ(analyses.load(), kEach);
     EXPECT_EQ(player->plays.load(), kEach);   // one piece per reply

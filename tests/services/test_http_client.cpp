@@ -199,6 +199,18 @@ TEST(CurlHttpClient, TransportErrorTextCarriesNoQueryToken) {
 namespace tessomir {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Peak resident size of this process so far, in kilobytes.
 long peak_rss_kb() {
     rusage usage{};
@@ -238,7 +250,11 @@ TEST(CurlHttpClient, EndlessReplyIsAbortedAtTheCap) {
         std::printf("cap %lld bytes: aborted after %lld ms, peak RSS %ld kB (+%ld kB)\n", static_cast<long long>(c.cap),
                     static_cast<long long>(ms.count()), peak_rss_kb(), peak_rss_kb() - rss_before);
         // The buffer never holds more than the cap (plus the curl buffer and the test's own).
-        EXPECT_LT(peak_rss_kb() - rss_before, (c.cap / 1024) * 3);
+        // Sanitizer builds keep freed blocks and shadow memory, so the figure only holds
+        // for a plain build.
+        if (!kSanitized) {
+            EXPECT_LT(peak_rss_kb() - rss_before, (c.cap / 1024) * 3);
+        }
     }
 }
 
