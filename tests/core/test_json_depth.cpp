@@ -67,16 +67,18 @@ TEST(JsonDepth, ParseAcceptsTheLimitAndRefusesOneLevelMore) {
     }
 }
 
-// 50 000 levels: deep enough that copying the parsed tree would overflow the stack.
-QByteArray deep_store() {
-    return "[" + nested(50000) + "]";
+// 50 000 levels inside a member a record keeps as JSON (a message's analysis): the record
+// copies it, and copying a tree that deep recurses until the stack runs out.
+QByteArray deep_round() {
+    return "{\"messages\": [{\"role\": \"user\", \"content\": \"x\", \"analysis\": " + nested(50000) + "}]}";
 }
 
 TEST(JsonDepth, DeepStoresLoadAsUnreadableAndAreCopiedAsideBeforeTheNextSave) {
     TempHome home;
-    const QByteArray deep = deep_store();
-    const QString clients = home.write(QStringLiteral("clients.json"), deep);
-    const QString rounds = home.write(QStringLiteral("client_mode_sessions.json"), deep);
+    const QByteArray deep_clients = "[{\"name\": \"甲\", \"sessions\": [" + deep_round() + "]}]";
+    const QByteArray deep_rounds = "[" + deep_round() + "]";
+    const QString clients = home.write(QStringLiteral("clients.json"), deep_clients);
+    const QString rounds = home.write(QStringLiteral("client_mode_sessions.json"), deep_rounds);
     LogCapture log;
     tessomir::ClientRepository repo(clients);
     tessomir::ClientModeSessionStore store(rounds);
@@ -91,7 +93,8 @@ TEST(JsonDepth, DeepStoresLoadAsUnreadableAndAreCopiedAsideBeforeTheNextSave) {
     for (const QString& name : {QStringLiteral("clients.json"), QStringLiteral("client_mode_sessions.json")}) {
         const QStringList copies = QDir(home.data_dir()).entryList({name + QStringLiteral(".unreadable-*")}, QDir::Files);
         ASSERT_EQ(copies.size(), 1) << name.toStdString();
-        EXPECT_EQ(home.read(copies.first()), deep) << name.toStdString();
+        EXPECT_EQ(home.read(copies.first()), name == QStringLiteral("clients.json") ? deep_clients : deep_rounds)
+            << name.toStdString();
     }
 }
 
