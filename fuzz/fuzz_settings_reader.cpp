@@ -5,6 +5,8 @@
 #include "core/json_io.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -29,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     tessomir::AppConfig config(path, key);
     config.save();
+    // An unreadable input is copied aside before the save; the copies would pile up run by run.
+    for (const QString& copy : QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files)) {
+        QFile::remove(dir.filePath(copy));
+    }
     tessomir::AppConfig again(path, key);
     if (again.deepseek_key != config.deepseek_key || again.baidu_app_id != config.baidu_app_id ||
         again.font_preset != config.font_preset || again.pane_sashes != config.pane_sashes ||

@@ -1,10 +1,15 @@
 // Program entry: UTF-8 standard streams, the Qt application named "Tessomir" (no organisation,
 // so the per-user data lives in ~/.local/share/Tessomir), the log handler, then the window
 // with its engine until the window is closed.
+#include "core/instance_lock.h"
+#include "core/leftover_saves.h"
 #include "core/logging.h"
+#include "core/paths.h"
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -21,6 +26,15 @@ void use_utf8_streams() {
 #endif
 }
 
+// A second copy on the same data directory would overwrite the first one's stores: it says
+// so and ends before it touches any file.
+int refuse_second_copy(const QString& data_dir) {
+    const QString text = QStringLiteral("Tessomir 已在运行\n数据目录: %1").arg(QDir::toNativeSeparators(data_dir));
+    qWarning().noquote() << text;
+    QMessageBox::information(nullptr, QStringLiteral("Tessomir"), text);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,5 +42,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
     tessomir::install_log_handler();
+    const QString data_dir = tessomir::data_directory();
+    tessomir::InstanceLock lock(data_dir);
+    if (!lock.try_lock()) return refuse_second_copy(data_dir);
+    tessomir::remove_leftover_saves(data_dir);   // only while the lock is ours
     return tessomir::ui::run_application(app);
 }

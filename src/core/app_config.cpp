@@ -1,8 +1,15 @@
 #include "core/app_config.h"
 
 #include "core/logging.h"
+#include "core/unreadable_copy.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace tessomir {
 namespace {
@@ -14,14 +21,25 @@ void warn_load(const QString& reason) {
     qCWarning(lcConfig).noquote() << kLoadFailed.arg(reason);
 }
 
+// What a load fell back on: the first reason, so the raw file is kept before the next save.
+struct Fallback {
+    QString reason;
+    void note(const QString& why) {
+        warn_load(why);
+        if (reason.isEmpty()) {
+            reason = why;
+        }
+    }
+};
+
 // A text key of the file; another type leaves the default and says so.
-QString text_key(const Json& object, const char* key, const QString& fallback) {
+QString text_key(const Json& object, const char* key, const QString& fallback, Fallback& fell_back) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) {
         return fallback;
     }
     if (!it->is_string()) {
-        warn_load(QStringLiteral("\"%1\" 应为文本").arg(QString::fromUtf8(key)));
+        fell_back.note(QStringLiteral("\"%1\" 应为文本").arg(QString::fromUtf8(key)));
         return fallback;
     }
     return to_qstring(it->get_ref<const std::string&>());
@@ -40,18 +58,18 @@ const EndpointMember kEndpointMembers[] = {
     {"chat_model", &Endpoints::chat_model},
 };
 
-Endpoints read_endpoints(const Json& object) {
+Endpoints read_endpoints(const Json& object, Fallback& fell_back) {
     Endpoints endpoints;
     const auto it = object.find("endpoints");
     if (it == object.end() || it->is_null()) {
         return endpoints;
     }
     if (!it->is_object()) {
-        warn_load(QStringLiteral("\"endpoints\" 应为 JSON 对象"));
+        fell_back.note(QStringLiteral("\"endpoints\" 应为 JSON 对象"));
         return endpoints;
     }
     for (const auto& member : kEndpointMembers) {
-        endpoints.*member.field = text_key(*it, member.key, endpoints.*member.field);
+        endpoints.*member.field = text_key(*it, member.key, endpoints.*member.field, fell_back);
     }
     return endpoints;
 }
@@ -68,6 +86,27 @@ Json write_endpoints(const Endpoints& endpoints) {
     return out;
 }
 
+// A settings file holds protected keys: only its owner may read it. QSaveFile gives the new
+// file the permissions of the one it replaces, so the file is made private before the save.
+// Returns true when it made an empty file (removed again if the save fails).
+bool make_private(const QString& path) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return false;
+#else
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return false;
+#endif
+}
+
+const char* const kCredentialKeys[] = {"deepseek_key", "baidu_api_key", "baidu_secret_key"};
+
 }  // namespace
 
 AppConfig::AppConfig(QString path, QString key_file)
@@ -76,6 +115,7 @@ AppConfig::AppConfig(QString path, QString key_file)
 }
 
 void AppConfig::load() {
+    undecryptable_keys_.clear();
     if (!QFileInfo::exists(path_)) {
         return;
     }
@@ -86,38 +126,63 @@ void AppConfig::load() {
             throw Error(QStringLiteral("顶层应为 JSON 对象"));
         }
     } catch (const std::exception& e) {
+        note_unreadable(path_, QString::fromUtf8(e.what()));
         warn_load(QString::fromUtf8(e.what()));
         return;
     }
 
+    Fallback fell_back;
+    bool clear_credential = false;
     const auto credential = [&](const char* key) {
-        const QString stored = text_key(object, key, QString());
+        const QString stored = text_key(object, key, QString(), fell_back);
         const std::optional<QString> plain = box_.unprotect(stored);
         if (!plain) {
             // The name of the key only: neither the stored nor any clear value goes to the log.
-            warn_load(QStringLiteral("无法解密 \"%1\"，请重新填写").arg(QString::fromUtf8(key)));
+            fell_back.note(QStringLiteral("无法解密 \"%1\"，请重新填写").arg(QString::fromUtf8(key)));
+            undecryptable_keys_ << QString::fromUtf8(key);
             return QString();
         }
+        clear_credential = clear_credential || (!plain->isEmpty() && !SecretBox::is_protected(stored));
         return *plain;
     };
-    deepseek_key = credential("deepseek_key");
-    baidu_app_id = text_key(object, "baidu_app_id", QString());
-    baidu_api_key = credential("baidu_api_key");
-    baidu_secret_key = credential("baidu_secret_key");
-    font_preset = text_key(object, "font_preset", QStringLiteral("中"));
+    deepseek_key = credential(kCredentialKeys[0]);
+    baidu_app_id = text_key(object, "baidu_app_id", QString(), fell_back);
+    baidu_api_key = credential(kCredentialKeys[1]);
+    baidu_secret_key = credential(kCredentialKeys[2]);
+    font_preset = text_key(object, "font_preset", QStringLiteral("中"), fell_back);
 
     pane_sashes = Json::object();
     if (const auto it = object.find("pane_sashes"); it != object.end() && !it->is_null()) {
         if (it->is_object()) {
             pane_sashes = *it;
         } else {
-            warn_load(QStringLiteral("\"pane_sashes\" 应为 JSON 对象"));
+            fell_back.note(QStringLiteral("\"pane_sashes\" 应为 JSON 对象"));
         }
     }
-    endpoints = read_endpoints(object);
+    endpoints = read_endpoints(object, fell_back);
+
+    // A member that fell back (or a value the key no longer opens) is lost at the next save:
+    // the raw file is copied aside first.
+    if (!fell_back.reason.isEmpty()) {
+        note_unreadable(path_, fell_back.reason);
+    }
+    // A key stored in the clear by an earlier version is protected now, not at some later change.
+    if (clear_credential) {
+        save();
+    }
 }
 
-void AppConfig::save() {
+bool AppConfig::save() {
+    try {
+        save_or_throw();
+        return true;
+    } catch (const Error&) {
+        return false;   // already logged
+    }
+}
+
+void AppConfig::save_or_throw() {
+    bool made_empty = false;
     try {
         Json object = Json::object();
         object["deepseek_key"] = to_std(box_.protect(deepseek_key));
@@ -130,9 +195,16 @@ void AppConfig::save() {
             object["endpoints"] = write_endpoints(endpoints);
         }
         const std::string line = dump_line(object);
+        preserve_if_unreadable(path_);
+        made_empty = make_private(path_);
         write_file_atomic(path_, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
     } catch (const std::exception& e) {
-        qCCritical(lcConfig).noquote() << kSaveFailed.arg(QString::fromUtf8(e.what()));
+        if (made_empty && QFileInfo(path_).size() == 0) {
+            QFile::remove(path_);
+        }
+        const QString reason = QString::fromUtf8(e.what());
+        qCCritical(lcConfig).noquote() << kSaveFailed.arg(reason);
+        throw Error(reason);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/secret_box.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tessomir {
 
@@ -22,8 +23,20 @@ public:
     // Every field takes its default, then load() runs.
     AppConfig(QString path, QString key_file = SecretBox::default_key_file());
 
-    void load();   // failures: warning "加载配置失败: {error}", defaults stay
-    void save();   // failures: error "保存配置失败: {error}", not passed on
+    // Failures: warning "加载配置失败: {error}", defaults stay; a file that could not be read,
+    // or a member that fell back, is copied aside before the next save. A credential stored in
+    // the clear is protected at once (one save).
+    void load();
+    // Failures: error "保存配置失败: {error}"; returns false then (the file is unchanged).
+    bool save();
+    // The same save, but the failure is passed on as Error with the reason (after the same
+    // error line), for callers that must tell the user, such as the API settings dialog.
+    void save_or_throw();
+
+    // Settings names ("deepseek_key", "baidu_api_key", "baidu_secret_key") whose stored value
+    // the last load could not decrypt (the key file was replaced or damaged); they read empty
+    // and must be entered again.
+    const QStringList& undecryptable_keys() const { return undecryptable_keys_; }
 
     QString deepseek_key;
     QString baidu_app_id;
@@ -38,6 +51,7 @@ public:
 private:
     QString path_;
     SecretBox box_;
+    QStringList undecryptable_keys_;
 };
 
 }  // namespace tessomir

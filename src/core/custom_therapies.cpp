@@ -2,6 +2,7 @@
 
 #include "core/json_io.h"
 #include "core/logging.h"
+#include "core/unreadable_copy.h"
 
 #include <QFileInfo>
 
@@ -23,6 +24,7 @@ QStringList load_custom_therapies(const QString& path) {
         }
         return therapies;
     } catch (const std::exception& e) {
+        note_unreadable(path, QString::fromUtf8(e.what()));
         qCWarning(lcStore).noquote() << QStringLiteral("加载自定义流派失败: %1").arg(QString::fromUtf8(e.what()));
         return {};
     }
@@ -35,6 +37,7 @@ bool save_custom_therapies(const QString& path, const QStringList& therapies) {
             document.push_back(to_std(therapy));
         }
         const std::string bytes = dump_pretty(document);
+        preserve_if_unreadable(path);   // an unreadable file is kept before its first rewrite
         write_file_atomic(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         return true;
     } catch (const std::exception& e) {

@@ -39,8 +39,14 @@ void DailyLog::append(const QString& role, const QString& content, const QString
         qCCritical(lcHistory).noquote() << QStringLiteral("保存历史记录失败: %1").arg(file.errorString());
         return;
     }
+    // All or nothing: a short write is cut back off, so the next record never glues onto a
+    // partial line.
+    const qint64 before = file.size();
     const qint64 written = file.write(line.data(), size);
     if (written != size) {
+        if (written > 0) {
+            file.resize(before);
+        }
         const QString reason = written < 0 ? file.errorString()
                                            : QStringLiteral("写入不完整（%1/%2 字节）").arg(written).arg(size);
         qCCritical(lcHistory).noquote() << QStringLiteral("保存历史记录失败: %1").arg(reason);

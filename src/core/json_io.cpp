@@ -1,4 +1,6 @@
 #include "core/json_io.h"
+#include "core/dir_sync.h"
+#include "core/json_depth.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -74,6 +76,7 @@ std::string dump_line(const Json& value) {
 }
 
 Json parse_json(const QByteArray& utf8) {
+    check_json_depth(utf8);   // before a tree exists: deep trees recurse when copied
     try {
         // The parser itself rejects ill-formed UTF-8 and raw control characters inside strings.
         return Json::parse(utf8.constBegin(), utf8.constEnd());
@@ -128,6 +131,7 @@ void write_file_atomic(const QString& path, const QByteArray& bytes) {
     if (!file.commit()) {
         throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
     }
+    sync_directory_of(path);
 }
 
 }  // namespace tessomir

@@ -1,6 +1,7 @@
 #include "core/secret_box.h"
 
 #include "core/json_io.h"
+#include "core/unreadable_copy.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -87,12 +88,14 @@ QString errno_text() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Reads an existing key file; false when it does not exist. A file of the wrong size
-// throws: it is not ours to overwrite.
-bool read_key(const QString& path, Key& key) {
+enum class KeyFile { missing, valid, unusable };
+
+// Reads an existing key file. A file of the wrong size (empty, cut short, too long) is
+// unusable: nothing it protected can be opened again. A file that cannot be opened throws.
+KeyFile read_key(const QString& path, Key& key) {
     QFile file(path);
     if (!file.exists()) {
-        return false;
+        return KeyFile::missing;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         throw Error(QStringLiteral("无法读取密钥文件: %1").arg(file.errorString()));
@@ -103,10 +106,16 @@ bool read_key(const QString& path, Key& key) {
         std::memcpy(key.bytes, bytes.constData(), sizeof key.bytes);
     }
     sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
-    if (!valid) {
-        throw Error(QStringLiteral("密钥文件无效"));
+    return valid ? KeyFile::valid : KeyFile::unusable;
+}
+
+// An unusable key file is moved aside like an unreadable store, so a new key can be made
+// and the old bytes are still there for whoever wants to look at them.
+void move_aside(const QString& path) {
+    const QString target = unreadable_copy_name(path);
+    if (!QFile::rename(path, target)) {
+        throw Error(QStringLiteral("密钥文件无效，且无法移到 %1").arg(target));
     }
-    return true;
 }
 
 // Creates the key file atomically: the key is written to a private (0600) temporary file
@@ -140,7 +149,7 @@ void create_key(const QString& path, Key& key) {
     const int link_errno = errno;
     ::unlink(temp.constData());
     if (linked != 0) {
-        if (link_errno == EEXIST && read_key(path, key)) {
+        if (link_errno == EEXIST && read_key(path, key) == KeyFile::valid) {
             return;
         }
         errno = link_errno;
@@ -175,7 +184,11 @@ QString SecretBox::protect(const QString& plain) {
 #else
     ensure_sodium();
     Key key;
-    if (!read_key(key_file_, key)) {
+    const KeyFile state = read_key(key_file_, key);
+    if (state == KeyFile::unusable) {
+        move_aside(key_file_);
+    }
+    if (state != KeyFile::valid) {
         create_key(key_file_, key);
     }
     QByteArray sealed(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) +
@@ -204,7 +217,7 @@ std::optional<QString> SecretBox::unprotect(const QString& stored) {
         try {
             ensure_sodium();
             Key key;
-            if (!read_key(key_file_, key)) {
+            if (read_key(key_file_, key) != KeyFile::valid) {
                 return std::nullopt;
             }
             const auto* nonce = reinterpret_cast<const unsigned char*>(sealed->constData());

@@ -13,10 +13,12 @@ public:
     // Default key file: secret.key in the per-user config location.
     static QString default_key_file();
 
-    // "" stays "". Throws Error when the key file cannot be made or is not a key.
+    // "" stays "". A key file of the wrong size is moved aside ("secret.key.unreadable-…") and
+    // a new key made; throws Error when no key can be read or made.
     QString protect(const QString& plain);
     // A value without a known prefix is a legacy clear value and is returned as is.
-    // A protected value that cannot be decrypted gives nullopt.
+    // A protected value that cannot be decrypted (no key, an unusable key, another key) gives
+    // nullopt.
     std::optional<QString> unprotect(const QString& stored);
     static bool is_protected(const QString& stored);
 

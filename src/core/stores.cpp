@@ -1,6 +1,7 @@
 #include "core/stores.h"
 
 #include "core/logging.h"
+#include "core/unreadable_copy.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -43,24 +44,6 @@ QByteArray write_records(const std::vector<std::shared_ptr<Record>>& records) {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// Copies a file that could not be loaded to "<path>.unreadable-YYYYMMDD-HHMMSS" (with
-// "-2", "-3", … added when that name is taken), so the first rewrite destroys nothing.
-void preserve_unreadable(const QString& path) {
-    if (!QFileInfo::exists(path)) {
-        return;
-    }
-    const QString base = path + QStringLiteral(".unreadable-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n) {
-        target = base + QStringLiteral("-%1").arg(n);
-    }
-    QFile source(path);
-    if (!source.copy(target)) {
-        throw Error(QStringLiteral("无法备份无法读取的文件 %1: %2").arg(path, source.errorString()));
-    }
-}
-
 // The load/save rules both stores share.
 template <typename Record>
 struct RecordList {
@@ -75,6 +58,7 @@ struct RecordList {
         } catch (const std::exception& e) {
             records.clear();
             unreadable_on_disk = true;
+            note_unreadable(path, QString::fromUtf8(e.what()));
             qCCritical(lcStore).noquote() << error_line.arg(QString::fromUtf8(e.what()));
         }
     }

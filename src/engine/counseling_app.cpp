@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "engine/prompts.h"
 #include "engine/speech_job.h"
+#include "engine/startup_notices.h"
 #include "engine/texts.h"
 
 namespace tessomir {
@@ -84,6 +85,12 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
 
     view_.create_widgets(*this);
     reset_conversation();
+    {
+        std::weak_ptr<CounselingApp*> alive = self_;
+        scheduler_.post([alive] {
+            if (auto app = alive.lock()) show_startup_notices((*app)->view_, (*app)->config_);
+        });
+    }
     if (config_.deepseek_key.isEmpty()) {
         View* v = &view_;
         std::weak_ptr<CounselingApp*> alive = self_;

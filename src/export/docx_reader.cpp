@@ -15,6 +15,13 @@ const QString STRICT_OFFICE_DOCUMENT =
     QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument");
 const QString STRICT_W_NS = QStringLiteral("http://purl.oclc.org/ooxml/wordprocessingml/main");
 
+// Deeper element nesting makes the document unreadable; Word itself nests a few dozen levels.
+constexpr int kMaxXmlDepth = 256;
+
+QString too_deep() {
+    return QStringLiteral("嵌套层数超过 %1 层").arg(kMaxXmlDepth);
+}
+
 QString invalid(const QString& why) {
     return QStringLiteral("不是有效的 Word 文档（%1）").arg(why);
 }
@@ -27,8 +34,14 @@ QString main_part_name(const docx::PackageReader& package) {
         return QStringLiteral("word/document.xml");
     }
     QXmlStreamReader xml(package.read_part(rels));
+    int depth = 0;
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isEndElement()) {
+            --depth;
+        } else if (xml.isStartElement() && ++depth > kMaxXmlDepth) {
+            throw Error(invalid(too_deep()));
+        }
         if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
             const auto attrs = xml.attributes();
             const QString type = attrs.value(QStringLiteral("Type")).toString();
@@ -93,7 +106,9 @@ private:
     }
 
     void start() {
-        ++depth_;
+        if (++depth_ > kMaxXmlDepth) {
+            throw Error(invalid(too_deep()));
+        }
         if (skip_depth_ > 0) {
             ++skip_depth_;
             return;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <cstdint>
 
 namespace tessomir {
 namespace {
@@ -41,6 +43,21 @@ QString write_temporary_wav(const QByteArray& audio) {
     return path;
 }
 
+// The lifetime in seconds, clamped before any conversion: a double of 1e300 or an integer
+// near INT64_MAX must neither overflow the cast nor the expiry sum. Ten years is "forever".
+qint64 clamp_lifetime(const Json& expires_in) {
+    constexpr qint64 kLongest = qint64(10) * 365 * 24 * 3600;
+    if (expires_in.is_number_unsigned()) {
+        return qint64(std::min<std::uint64_t>(expires_in.get<std::uint64_t>(), std::uint64_t(kLongest)));
+    }
+    if (expires_in.is_number_integer()) {
+        return std::clamp<qint64>(expires_in.get<qint64>(), 0, kLongest);
+    }
+    const double seconds = expires_in.get<double>();
+    if (!(seconds > 0)) return 0;   // negative, zero or NaN
+    return seconds >= double(kLongest) ? kLongest : qint64(seconds);
+}
+
 }  // namespace
 
 qint64 system_epoch_seconds() { return QDateTime::currentSecsSinceEpoch(); }
@@ -70,7 +87,7 @@ std::optional<QString> BaiduTokenCache::get() {
         qint64 lifetime = kDefaultTokenLifeSeconds;
         if (reply.contains("expires_in")) {
             if (!reply["expires_in"].is_number()) throw Error(QStringLiteral("expires_in 不是数字"));
-            lifetime = reply["expires_in"].get<qint64>();
+            lifetime = clamp_lifetime(reply["expires_in"]);
         }
         _token_cache.token = token;
         _token_cache.expire = clock_() + lifetime - kTokenRefreshMarginSeconds;
@@ -128,6 +145,7 @@ std::optional<QString> BaiduTTSService::synthesize(const QString& text, int voic
         request.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=UTF-8"}};
         request.body = body;
         request.timeout_ms = kSynthesisTimeoutMs;
+        request.max_reply_bytes = kMaxAudioReplyBytes;
 
         HttpResponse response = http_->post(request);
         for (int retry = 1; response.status == 429; ++retry) {

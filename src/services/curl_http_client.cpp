@@ -27,9 +27,22 @@ bool has_control_character(const QByteArray& text) {
     return false;
 }
 
+struct BodySink {
+    QByteArray* body;
+    qint64 limit;
+    bool over_limit = false;
+};
+
+// Returning less than was offered makes libcurl abort the transfer (CURLE_WRITE_ERROR).
 size_t append_body(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
-    return size * count;
+    auto* sink = static_cast<BodySink*>(target);
+    const size_t bytes = size * count;
+    if (sink->body->size() + qint64(bytes) > sink->limit) {
+        sink->over_limit = true;
+        return 0;
+    }
+    sink->body->append(data, qsizetype(bytes));
+    return bytes;
 }
 
 struct CurlHandle {
@@ -78,9 +91,16 @@ public:
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+        BodySink sink{&response.body, request.max_reply_bytes};
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+        // A declared length above the limit fails before the first byte is read.
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.max_reply_bytes));
 
         const CURLcode code = curl_easy_perform(h);
+        if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED)
+            throw HttpError(QStringLiteral("reply larger than %1 MB, transfer aborted (%2)")
+                                .arg(request.max_reply_bytes / (1024 * 1024))
+                                .arg(printable_url(request.url)));
         if (code != CURLE_OK)
             throw HttpError(QStringLiteral("%1 (%2)")
                                 .arg(QString::fromUtf8(curl_easy_strerror(code)),

@@ -10,11 +10,17 @@
 
 namespace tessomir {
 
+inline constexpr qint64 kMaxJsonReplyBytes = 8 * 1024 * 1024;
+inline constexpr qint64 kMaxAudioReplyBytes = 32 * 1024 * 1024;
+
 struct HttpRequest {
     QString url;                                          // full URL, query included
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int timeout_ms = 30000;
+    // A longer reply is aborted and fails as HttpError: a server that never stops sending
+    // must not grow the buffer without bound. JSON replies are far smaller than this.
+    qint64 max_reply_bytes = kMaxJsonReplyBytes;
 };
 
 struct HttpResponse {

@@ -1,6 +1,7 @@
 #include "core/app_config.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
@@ -195,6 +196,76 @@ TEST(AppConfig, FailedSaveLogsAndIsNotPassedOn) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("保存配置失败: ")));
     EXPECT_FALSE(errors[0].contains(kKey));
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged key file: the values it protected are lost and named, new keys can be stored.
+TEST(AppConfigKeys, DamagedKeyFileNamesTheLostKeysAndKeysCanBeStoredAgain) {
+    TempHome home;
+    {
+        AppConfig config(home.file(kConfig), home.key_file());
+        config.deepseek_key = kKey;
+        config.baidu_api_key = QStringLiteral("baidu-api");
+        ASSERT_TRUE(config.save());
+    }
+    QFile::resize(home.key_file(), 0);   // e.g. a full disk at some earlier write
+    LogCapture log;
+    AppConfig config(home.file(kConfig), home.key_file());
+    EXPECT_EQ(config.deepseek_key, QString());
+    EXPECT_EQ(config.undecryptable_keys(), (QStringList{QStringLiteral("deepseek_key"), QStringLiteral("baidu_api_key")}));
+    config.deepseek_key = QStringLiteral("sk-again");
+    EXPECT_TRUE(config.save());
+    EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty());
+    AppConfig reread(home.file(kConfig), home.key_file());
+    EXPECT_EQ(reread.deepseek_key, QStringLiteral("sk-again"));
+    EXPECT_TRUE(reread.undecryptable_keys().isEmpty());
+}
+
+TEST(AppConfigKeys, SaveOrThrowPassesTheFailureOnAndSaveReportsIt) {
+    TempHome home;
+    AppConfig config(home.file(QStringLiteral("missing/") + kConfig), home.key_file());
+    config.deepseek_key = kKey;
+    LogCapture log;
+    EXPECT_FALSE(config.save());
+    try {
+        config.save_or_throw();
+        ADD_FAILURE() << "a failed save was not passed on";
+    } catch (const tessomir::Error& e) {
+        EXPECT_FALSE(e.text().isEmpty());
+        EXPECT_FALSE(e.text().contains(kKey));
+    }
+    EXPECT_EQ(log.lines(QtCriticalMsg).size(), 2);   // one error line per failed save
+}
+
+TEST(AppConfigKeys, SettingsFileIsPrivateToItsOwner) {
+    TempHome home;
+    AppConfig config(home.file(kConfig), home.key_file());
+    config.deepseek_key = kKey;
+    ASSERT_TRUE(config.save());
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFileInfo(home.file(kConfig)).permissions() & others, 0);
+    // A file an earlier version left world-readable is made private at the next save.
+    QFile::setPermissions(home.file(kConfig), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(config.save());
+    EXPECT_EQ(QFileInfo(home.file(kConfig)).permissions() & others, 0);
+}
+
+TEST(AppConfigKeys, LegacyClearKeyIsProtectedAtOnceWhenRead) {
+    TempHome home;
+    home.write(kConfig, QByteArray(R"({"deepseek_key": ")") + kKey.toUtf8() + R"(", "baidu_app_id": "5"})");
+    AppConfig config(home.file(kConfig), home.key_file());
+    EXPECT_EQ(config.deepseek_key, kKey);
+    const QByteArray written = home.read(kConfig);
+    EXPECT_FALSE(written.contains(kKey.toUtf8()));
+    EXPECT_TRUE(written.contains("\"deepseek_key\": \"sbx1:"));
+    EXPECT_TRUE(written.contains("\"baidu_app_id\": \"5\""));
+    // Already protected: loading again writes nothing.
+    AppConfig again(home.file(kConfig), home.key_file());
+    EXPECT_EQ(again.deepseek_key, kKey);
+    EXPECT_EQ(home.read(kConfig), written);
 }
 
 }  // namespace

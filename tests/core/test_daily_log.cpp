@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,42 @@ TEST(DailyLog, ShortWriteIsReportedNotSwallowed) {
     const QStringList errors = capture.lines(QtCriticalMsg);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("保存历史记录失败: ")));
+}
+
+TEST(DailyLog, ShortAppendIsCutBackSoTheNextRecordStartsOnItsOwnLine) {
+    TempHome home;
+    DailyLog log(home.home(), QDate(2026, 3, 1));
+    const auto append = [&](const QString& content) {
+        log.append(QStringLiteral("user"), content, QString(), QStringLiteral("认知行为"), QStringLiteral("来访者"));
+    };
+    append(QStringLiteral("第一条"));
+    const QByteArray first = [&] {
+        QFile file(log.path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(first.endsWith('\n'));
+
+    // The disk "fills" forty bytes after the first record: the second record only half fits.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = static_cast<rlim_t>(first.size() + 40);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    LogCapture capture;
+    append(QStringLiteral("第二条，写不完整"));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(capture.lines(QtCriticalMsg).size(), 1);
+    EXPECT_EQ(QFileInfo(log.path()).size(), first.size());
+
+    append(QStringLiteral("第三条"));
+    const QList<QByteArray> lines = log_lines(log.path());
+    ASSERT_EQ(lines.size(), 3);   // two records and the empty rest after the last newline
+    EXPECT_EQ(lines[0] + '\n', first);
+    EXPECT_TRUE(lines[1].startsWith("{\"timestamp\": "));
+    EXPECT_TRUE(lines[1].contains("第三条"));
+    EXPECT_TRUE(lines[2].isEmpty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/json_io.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -71,12 +72,27 @@ TEST(SecretBox, UnopenableValuesGiveNothingAndClearValuesPassThrough) {
     EXPECT_FALSE(SecretBox::is_protected(QStringLiteral("legacy-clear")));
 }
 
-TEST(SecretBox, ACorruptKeyFileIsNeitherUsedNorReplaced) {
-    TempHome home;
-    const QString key_file = home.write(QStringLiteral("bad.key"), "short");
-    SecretBox box(key_file);
-    EXPECT_THROW(box.protect(QStringLiteral("x")), tessomir::Error);
-    EXPECT_EQ(home.read(QStringLiteral("bad.key")), QByteArray("short"));
+// A key file of the wrong size is never used as a key and its bytes are never destroyed: it
+// is moved aside and a new key is made, so keys can be stored again.
+TEST(SecretBox, ACorruptKeyFileIsNeitherUsedNorDestroyedButMovedAside) {
+    const QByteArray cases[] = {QByteArray(), QByteArray("short"), QByteArray(31, 'k'), QByteArray(33, 'k')};
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        TempHome home;
+        const QString key_file = home.write(QStringLiteral("bad.key"), bytes);
+        SecretBox box(key_file);
+        const QString stored = QStringLiteral("sbx1:") + QString::fromLatin1(QByteArray(60, 'A').toBase64());
+        EXPECT_EQ(box.unprotect(stored), std::nullopt);
+        EXPECT_EQ(home.read(QStringLiteral("bad.key")), bytes) << "reading never moves the key";
+
+        const QString sealed = box.protect(QStringLiteral("sk-new"));
+        EXPECT_EQ(box.unprotect(sealed), QStringLiteral("sk-new"));
+        EXPECT_EQ(QFileInfo(key_file).size(), 32);
+        EXPECT_EQ(QFileInfo(key_file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        const QStringList aside = QDir(home.data_dir()).entryList({QStringLiteral("bad.key.unreadable-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(home.read(aside.first()), bytes);
+    }
 }
 
 }  // namespace

@@ -117,4 +117,34 @@ TEST(DocxReader, BrokenFilesFailWithAReason) {
               QStringList{QStringLiteral("x")});
 }
 
+// Element nesting is limited: a document nested a thousand times deeper than Word ever writes
+// fails with the reason, one just inside the limit still reads.
+TEST(DocxReader, RefusesDeeplyNestedXml) {
+    using tessomir::docx::build_package;
+    const auto nested = [](int levels) {
+        QByteArray open, close;
+        for (int i = 0; i < levels; ++i) {
+            open += "<w:hyperlink>";
+            close += "</w:hyperlink>";
+        }
+        return W_OPEN + "<w:p>" + open + "<w:r><w:t>深</w:t></w:r>" + close + "</w:p>" + W_CLOSE;
+    };
+    // document, body, p and r take four of the 256 levels.
+    EXPECT_EQ(DocxReader::paragraphs_of_bytes(build_package({{QStringLiteral("word/document.xml"), nested(250)}})),
+              QStringList{QStringLiteral("深")});
+    for (int levels : {253, 100000}) {
+        try {
+            DocxReader::paragraphs_of_bytes(build_package({{QStringLiteral("word/document.xml"), nested(levels)}}));
+            ADD_FAILURE() << levels << " levels read without an error";
+        } catch (const tessomir::Error& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("嵌套层数超过 256 层"))) << e.text().toStdString();
+        }
+    }
+    QByteArray deep_rels = "<?xml version=\"1.0\"?>";
+    for (int i = 0; i < 100000; ++i) deep_rels += "<a>";
+    EXPECT_THROW(DocxReader::paragraphs_of_bytes(build_package({{QStringLiteral("_rels/.rels"), deep_rels},
+                                                                {QStringLiteral("word/document.xml"), nested(1)}})),
+                 tessomir::Error);
+}
+
 }  // namespace

@@ -131,6 +131,36 @@ TEST_F(BaiduTts, TokenIsRenewedThreeHundredSecondsBeforeItRunsOut) {
     }
 }
 
+// Lifetimes beyond any integer are clamped before conversion (UBSan in the sanitizer build
+// catches an overflowing cast or sum), and a huge one still means "valid for a long time".
+TEST_F(BaiduTts, HugeOrNegativeTokenLifetimesAreClampedBeforeConversion) {
+    const struct {
+        const char* expires_in;
+        size_t token_requests;   // after a second call one year later
+    } cases[] = {
+        {"1e300", 1},
+        {"9223372036854775807", 1},
+        {"18446744073709551615", 1},
+        {"1.7976931348623157e308", 1},
+        {"-9223372036854775808", 2},
+        {"-1e300", 2},
+        {"0.5", 2},
+    };
+    for (const auto& c : cases) {
+        server.clear_requests();
+        server.set_default_reply(FakeBaiduServer::kTokenPath,
+                                 {200, QByteArray("{\"access_token\": \"") + kToken.toUtf8() + "\", \"expires_in\": " +
+                                           c.expires_in + "}"});
+        server.set_default_audio();
+        now = 1'700'000'000;
+        auto service = make_service();
+        ASSERT_TRUE(service->synthesize(QStringLiteral("一")).has_value()) << c.expires_in;
+        now += 365 * 24 * 3600;
+        ASSERT_TRUE(service->synthesize(QStringLiteral("二")).has_value()) << c.expires_in;
+        EXPECT_EQ(server.token_requests().size(), c.token_requests) << c.expires_in;
+    }
+}
+
 TEST_F(BaiduTts, ConcurrentCallersShareOneTokenRequest) {
     server.set_default_reply(FakeBaiduServer::kTokenPath,
                              {200, FakeBaiduServer::token_body(kToken, 2592000), "application/json", 200});

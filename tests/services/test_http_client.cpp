@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+
 namespace tessomir {
 namespace {
 
@@ -187,6 +191,83 @@ TEST(CurlHttpClient, TransportErrorTextCarriesNoQueryToken) {
         EXPECT_FALSE(e.text().contains(QStringLiteral("tok-secret"))) << e.what();
         EXPECT_FALSE(e.text().contains(QStringLiteral("sk-secret"))) << e.what();
     }
+}
+
+}  // namespace
+}  // namespace tessomir
+
+namespace tessomir {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Peak resident size of this process so far, in kilobytes.
+long peak_rss_kb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A server that never stops sending: the transfer is aborted at the cap and fails like any
+// other lost attempt, instead of growing the buffer until memory runs out.
+TEST(CurlHttpClient, EndlessReplyIsAbortedAtTheCap) {
+    FakeHttpServer server;
+    ScriptedReply endless{200, QByteArray(64 * 1024, 'x'), "application/json"};
+    endless.endless = true;
+    server.set_default_reply("/endless", endless);
+    auto http = make_curl_http_client();
+    const struct {
+        qint64 cap;
+        const char* text;
+    } cases[] = {{kMaxJsonReplyBytes, "reply larger than 8 MB"}, {kMaxAudioReplyBytes, "reply larger than 32 MB"}};
+    for (const auto& c : cases) {
+        HttpRequest request;
+        request.url = server.base_url() + QStringLiteral("/endless");
+        request.max_reply_bytes = c.cap;
+        const long rss_before = peak_rss_kb();
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            http->post(request);
+            ADD_FAILURE() << "an endless reply was returned";
+        } catch (const HttpError& e) {
+            EXPECT_TRUE(e.text().startsWith(QLatin1String(c.text))) << e.text().toStdString();
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        // Recorded for the reader, not asserted: speed belongs to the benchmarks.
+        ::testing::Test::RecordProperty(std::string("cap_") + std::to_string(c.cap) + "_ms", int(ms.count()));
+        ::testing::Test::RecordProperty(std::string("cap_") + std::to_string(c.cap) + "_peak_growth_kb",
+                                        int(peak_rss_kb() - rss_before));
+        std::printf("cap %lld bytes: aborted after %lld ms, peak RSS %ld kB (+%ld kB)\n", static_cast<long long>(c.cap),
+                    static_cast<long long>(ms.count()), peak_rss_kb(), peak_rss_kb() - rss_before);
+        // The buffer never holds more than the cap (plus the curl buffer and the test's own).
+        // Sanitizer builds keep freed blocks and shadow memory, so the figure only holds
+        // for a plain build.
+        if (!kSanitized) {
+            EXPECT_LT(peak_rss_kb() - rss_before, (c.cap / 1024) * 3);
+        }
+    }
+}
+
+TEST(CurlHttpClient, ReplyUpToTheCapArrivesWholeAndADeclaredLongerOneFailsAtOnce) {
+    FakeHttpServer server;
+    server.set_default_reply("/fits", ScriptedReply{200, QByteArray(1000, 'a')});
+    auto http = make_curl_http_client();
+    HttpRequest request;
+    request.url = server.base_url() + QStringLiteral("/fits");
+    request.max_reply_bytes = 1000;
+    EXPECT_EQ(http->post(request).body, QByteArray(1000, 'a'));
+    request.max_reply_bytes = 999;   // the Content-Length says 1000
+    EXPECT_THROW(http->post(request), HttpError);
 }
 
 }  // namespace

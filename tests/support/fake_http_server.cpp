@@ -137,7 +137,16 @@ void FakeHttpServer::Impl::handle(const httplib::Request& req, std::string body,
 
     res.status = reply.status;
     for (const auto& [name, value] : reply.extra_headers) res.set_header(to_std(name), to_std(value));
-    if (reply.content_type.isEmpty())
+    if (reply.endless) {
+        const std::string chunk = to_std(reply.body);
+        res.set_chunked_content_provider(to_std(reply.content_type), [this, chunk](size_t, httplib::DataSink& sink) {
+            {
+                std::lock_guard guard(mutex);
+                if (stopping) return false;
+            }
+            return sink.write(chunk.data(), chunk.size());
+        });
+    } else if (reply.content_type.isEmpty())
         res.body = to_std(reply.body);  // httplib still labels a non-empty body text/plain
     else
         res.set_content(reply.body.constData(), size_t(reply.body.size()), to_std(reply.content_type));

@@ -36,6 +36,8 @@ struct ScriptedReply {
     // never answers. The wait ends early when the server is destroyed.
     int delay_ms = 0;
     std::vector<std::pair<QByteArray, QByteArray>> extra_headers;  // e.g. Location
+    // Sends the body over and over as chunks until the client hangs up: a reply that never ends.
+    bool endless = false;
 };
 
 struct RecordedRequest {

@@ -1,0 +1,54 @@
+#include "core/json_depth.h"
+
+#include "core/json_io.h"
+
+namespace tessomir {
+
+int json_nesting_depth(const char* data, std::size_t size, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;   // the escaped character cannot end the string
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            in_string = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit) {
+                    return deepest;
+                }
+            }
+            break;
+        case ']':
+        case '}':
+            // Unbalanced closers are the parser's business; they never lower the count below 0.
+            if (depth > 0) {
+                --depth;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return deepest;
+}
+
+void check_json_depth(const QByteArray& utf8) {
+    if (json_nesting_depth(utf8.constData(), static_cast<std::size_t>(utf8.size())) > kMaxJsonDepth) {
+        throw Error(QStringLiteral("嵌套层数超过 %1 层").arg(kMaxJsonDepth));
+    }
+}
+
+}  // namespace tessomir

@@ -1,0 +1,104 @@
+// The built program twice on one data directory: the second copy says the first is running
+// and touches no file; the first removed the leftovers of interrupted saves when it started.
+#include "support/fake_chat_server.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tessomir::test {
+namespace {
+
+bool wait_for(const std::function<bool()>& condition, int timeout_ms = 20000) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (condition()) return true;
+        QTest::qWait(50);
+    }
+    return condition();
+}
+
+// Every file under a directory with its bytes: "nothing touched" means this does not change.
+QMap<QString, QByteArray> snapshot(const QString& root) {
+    QMap<QString, QByteArray> files;
+    const QDir dir(root);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile file(entry.absoluteFilePath());
+        files[entry.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
+    const QString binary = QStringLiteral(TESSOMIR_BINARY_PATH);
+    TempHome home;
+    FakeChatServer server;
+    const QString data_dir = home.home() + QStringLiteral("/.local/share/Tessomir");
+    const QString runtime = home.home() + QStringLiteral("/runtime");
+    QDir().mkpath(data_dir);
+    QDir().mkpath(home.home() + QStringLiteral("/.config"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(data_dir + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("counseling_config.json"),
+          "{\"deepseek_key\": \"sk-e2e-second\", \"endpoints\": {\"deepseek\": \"" + server.base_url().toUtf8() + "\"}}");
+    write(QStringLiteral("clients.json"), "[]");
+    write(QStringLiteral("clients.json.AbCdEf"), "a save killed before its rename");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.home());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.home() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.home() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(binary, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const QString log_dir = home.home() + QStringLiteral("/心理咨询记录");
+    ASSERT_TRUE(wait_for([&] { return !QDir(log_dir).entryList(QDir::Files).isEmpty(); }))
+        << first.readAllStandardError().toStdString();
+    QTest::qWait(300);
+    EXPECT_FALSE(QFile::exists(data_dir + QStringLiteral("/clients.json.AbCdEf"))) << "the first copy cleans up";
+    EXPECT_FALSE(snapshot(data_dir).value(QStringLiteral("counseling_config.json")).contains("sk-e2e-second"))
+        << "a key found in the clear is protected at start";
+
+    write(QStringLiteral("clients.json.ZyXwVu"), "another one");
+    const auto data_before = snapshot(data_dir);
+    const auto log_before = snapshot(log_dir);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(binary, {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QByteArray said;
+    EXPECT_TRUE(wait_for([&] {
+        said += second.readAllStandardError();
+        return said.contains("Tessomir 已在运行");
+    })) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(data_dir).toUtf8())) << said.toStdString();
+    QTest::qWait(500);   // time to do harm, if it were going to
+    // The box waits for a click nobody gives here; what matters is that nothing was written.
+    second.kill();
+    second.waitForFinished(5000);
+    EXPECT_EQ(snapshot(data_dir), data_before);
+    EXPECT_EQ(snapshot(log_dir), log_before);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(server.chat_requests().size(), 0u);
+
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(10000));
+}
+
+}  // namespace
+}  // namespace tessomir::test
