@@ -9,6 +9,7 @@
 #include "engine/prompts.h"
 #include "engine/speech_job.h"
 #include "engine/texts.h"
+#include "services/network_error_text.h"
 
 namespace tessomir {
 
@@ -231,7 +232,7 @@ void CounselingApp::submit_chat_request(bool show_typing_hint) {
                 if (auto app = alive.lock()) (*app)->on_api_response(reply);
             };
         } catch (const std::exception& e) {
-            const QString text = QStringLiteral("API请求错误: ") + QString::fromUtf8(e.what());
+            const QString text = QStringLiteral("API请求错误: ") + network_error_text(QString::fromUtf8(e.what()));
             outcome = [alive, text] {
                 if (auto app = alive.lock()) (*app)->on_api_error(text);
             };
