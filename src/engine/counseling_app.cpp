@@ -70,7 +70,7 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
     talk_host_ = std::make_unique<TalkHost>(*this);
     PushToTalkOptions talk;
     talk.speech_sdk_available = availability.speech_sdk;
-    talk.audio_capture_available = availability.audio_capture;
+    talk.audio_capture = availability.audio_capture_status;
     if (baidu_client) talk.recognizer = make_recognizer(baidu_client);
     talk.make_source = context_.audio_source;
     talk.sleeper = context_.sleeper;

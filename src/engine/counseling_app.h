@@ -38,7 +38,7 @@ struct AppContext {
     std::shared_ptr<HttpClient> http;    // shared by all services
     Sleeper sleeper = real_sleep;        // chat pauses and retry delays
     RandomInt random = default_random_int();   // draws of the random client background
-    std::function<bool()> audio_probe = audio_capture_available;   // probed once at start
+    std::function<AudioCaptureStatus()> audio_probe = probe_audio_capture;   // probed once at start
     AudioSourceFactory audio_source = make_portaudio_source;        // push-to-talk capture
 };
 
