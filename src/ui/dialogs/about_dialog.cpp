@@ -77,7 +77,7 @@ AboutDialog::AboutDialog(QWidget* owner, QString logo_path) : QDialog(owner) {
 
     column->addSpacing(20);
     close_ = new QPushButton(QStringLiteral("关闭"), frame);
-    close_->setFixedSize(120, 36);
+    close_->setFixedSize(120, Theme::DIALOG_BUTTON_HEIGHT);
     close_->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
     style_button(close_, Theme::COLOR_PRIMARY, QStringLiteral("#FFFFFF"), Theme::COLOR_PRIMARY_HOVER);
     column->addWidget(close_, 0, Qt::AlignHCenter);

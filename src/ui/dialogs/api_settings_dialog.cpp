@@ -47,7 +47,7 @@ ApiSettingsDialog::ApiSettingsDialog(QWidget* owner, AppConfig& config, std::fun
     save_ = new QPushButton(QStringLiteral("保存"), this);
     save_->setAutoDefault(false);
     style_button(save_, Theme::COLOR_PRIMARY, QStringLiteral("#FFFFFF"), Theme::COLOR_PRIMARY_HOVER);
-    save_->setFixedHeight(32);
+    save_->setFixedHeight(Theme::DIALOG_BUTTON_HEIGHT);
     grid->addItem(new QSpacerItem(0, 12), 4, 1);
     grid->addWidget(save_, 5, 1);
     grid->setRowStretch(6, 1);

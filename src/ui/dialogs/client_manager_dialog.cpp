@@ -28,7 +28,7 @@ const QString UPLOAD_FILTERS = QStringLiteral("文本文件 (*.txt);;Word文档 
 
 QPushButton* secondary_button(const QString& text, int width, const QString& text_colour, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setFixedSize(width, 36);
+    b->setFixedSize(width, Theme::DIALOG_BUTTON_HEIGHT);
     b->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
     b->setAutoDefault(false);
     style_button(b, Theme::COLOR_SURFACE, text_colour, Theme::COLOR_BORDER, Theme::COLOR_BORDER);
@@ -93,7 +93,7 @@ ClientManagerDialog::ClientManagerDialog(QWidget* owner, ClientRepository& repo,
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     choose_btn_ = new QPushButton(QStringLiteral("✓ 开始对话"), this);
-    choose_btn_->setFixedSize(130, 36);
+    choose_btn_->setFixedSize(130, Theme::DIALOG_BUTTON_HEIGHT);
     choose_btn_->setFont(theme_font(Theme::FONT_SIZE_NORMAL, true));
     choose_btn_->setAutoDefault(false);
     style_button(choose_btn_, Theme::COLOR_PRIMARY, QStringLiteral("#FFFFFF"), Theme::COLOR_PRIMARY_HOVER);
