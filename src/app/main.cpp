@@ -3,6 +3,7 @@
 // with its engine until the window is closed.
 #include "core/logging.h"
 #include "ui/application.h"
+#include "ui/command_line.h"
 
 #include <QApplication>
 
@@ -25,6 +26,7 @@ void use_utf8_streams() {
 
 int main(int argc, char** argv) {
     use_utf8_streams();
+    if (const auto status = tessomir::ui::handle_command_line(argc, argv)) return *status;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
     tessomir::install_log_handler();

@@ -1,6 +1,7 @@
 #include "ui/application.h"
 
 #include "core/paths.h"
+#include "core/resources.h"
 #include "core/secret_box.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
@@ -39,6 +41,8 @@ QTranslator* prepare_application(QApplication& app) {
     palette.setColor(QPalette::HighlightedText, QColor(QStringLiteral("#FFFFFF")));
     app.setPalette(palette);
     app.setStyleSheet(application_style_sheet());
+    // Every window, the main one first, carries our logo in the title bar and the task bar.
+    app.setWindowIcon(QIcon(resource_path(LOGO_RELATIVE_PATH)));
 
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"),
