@@ -119,6 +119,14 @@ void AppConfig::load() {
 
 void AppConfig::save() {
     try {
+        save_checked();
+    } catch (const std::exception&) {
+        // Logged by save_checked; callers of save() go on as before.
+    }
+}
+
+void AppConfig::save_checked() {
+    try {
         Json object = Json::object();
         object["deepseek_key"] = to_std(box_.protect(deepseek_key));
         object["baidu_app_id"] = to_std(baidu_app_id);
@@ -133,6 +141,7 @@ void AppConfig::save() {
         write_file_atomic(path_, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
     } catch (const std::exception& e) {
         qCCritical(lcConfig).noquote() << kSaveFailed.arg(QString::fromUtf8(e.what()));
+        throw Error(QString::fromUtf8(e.what()));
     }
 }
 

@@ -24,6 +24,9 @@ public:
 
     void load();   // failures: warning "加载配置失败: {error}", defaults stay
     void save();   // failures: error "保存配置失败: {error}", not passed on
+    // As save(), and the failure is passed on as Error (its reason) after the same log line,
+    // for a caller that must not report a failed write as saved (the API settings dialog).
+    void save_checked();
 
     QString deepseek_key;
     QString baidu_app_id;

@@ -91,6 +91,11 @@ public:
 
     // ---- conversation ----
     void init_services();
+    // The settings dialog's "测试连接": one minimal chat request with the given key and
+    // endpoints on the worker pool; `done` gets the Chinese result line on the UI thread
+    // (dropped once the engine is gone). Defined in engine/connection_test.cpp.
+    void test_chat_connection(const QString& key, const Endpoints& endpoints,
+                              std::function<void(bool ok, const QString& result)> done);
     bool has_active_conversation() const;
     QString build_system_prompt() const;
     QString build_welcome_message() const;
