@@ -10,6 +10,7 @@
 #include "ui/dialogs/profile_editor_dialog.h"
 #include "ui/dialogs/round_transcript.h"
 #include "ui/popup_placement.h"
+#include "ui/recent_folders.h"
 #include "ui/theme.h"
 
 #include <QGuiApplication>
@@ -283,10 +284,12 @@ Json ClientManagerDialog::extract(const QString& key, const QString& text) const
 }
 
 void ClientManagerDialog::upload_material() {
-    const QString path = boxes_.open_file(this, UPLOAD_TITLE, UPLOAD_FILTERS);
+    const RecentFolders folders;
+    const QString path = boxes_.open_file(this, UPLOAD_TITLE, UPLOAD_FILTERS, folders.folder(FolderKind::Material));
     if (path.isEmpty()) {
         return;
     }
+    folders.remember(FolderKind::Material, path);
     QString text;
     try {
         text = read_material_file(path);
