@@ -17,6 +17,14 @@
 
 namespace tessomir::ui {
 
+QIcon application_icon() {
+    QIcon icon = QIcon::fromTheme(QStringLiteral("tessomir"));   // the installed hicolor icons
+    if (icon.isNull()) {
+        icon = QIcon(resource_path(LOGO_RELATIVE_PATH));
+    }
+    return icon;
+}
+
 QTranslator* prepare_application(QApplication& app) {
     // Families that render Chinese in place of the theme family on Linux and macOS, then the
     // colour emoji face for the toolbar's and the cards' emoji. The analysis icon names its own
@@ -42,7 +50,7 @@ QTranslator* prepare_application(QApplication& app) {
     app.setPalette(palette);
     app.setStyleSheet(application_style_sheet());
     // Every window, the main one first, carries our logo in the title bar and the task bar.
-    app.setWindowIcon(QIcon(resource_path(LOGO_RELATIVE_PATH)));
+    app.setWindowIcon(application_icon());
 
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"),

@@ -44,8 +44,12 @@ std::optional<int> handle_command_line(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(APP_VERSION);
     QCommandLineParser parser;
     parser.setApplicationDescription(kDescription);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("显示本帮助并退出 (show this help and exit)"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("显示版本并退出 (show the version and exit)"));
+    parser.addOption(help);
+    parser.addOption(version);
     // "-platform offscreen" is Qt's spelling; "-h" and "-v" keep working as short options.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     accept_qt_options(parser);

@@ -6,13 +6,13 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int status = -1;
     QString out;
     QString err;
 };
 
-Run run(const QStringList& args) {
+ProgramRun run(const QStringList& args) {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No display at all: the options must be handled before any window system is needed.
@@ -28,7 +28,7 @@ Run run(const QStringList& args) {
 
 TEST(CommandLine, HelpDescribesTheProgramInBothLanguages) {
     for (const QString& flag : {QStringLiteral("--help"), QStringLiteral("-h")}) {
-        const Run r = run({flag});
+        const ProgramRun r = run({flag});
         EXPECT_EQ(r.status, 0) << flag.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("心理咨询师对话训练"))) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("Counselling practice"))) << r.out.toStdString();
@@ -39,7 +39,7 @@ TEST(CommandLine, HelpDescribesTheProgramInBothLanguages) {
 }
 
 TEST(CommandLine, VersionPrintsNameAndVersion) {
-    const Run r = run({QStringLiteral("--version")});
+    const ProgramRun r = run({QStringLiteral("--version")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QStringLiteral("Tessomir 1.0.0\n"));
     EXPECT_EQ(r.err, QString());
@@ -55,7 +55,7 @@ TEST(CommandLine, UnknownOptionsAndArgumentsAreErrors) {
         {{QStringLiteral("stray.txt")}, "stray.txt"},
     };
     for (const auto& c : cases) {
-        const Run r = run(c.args);
+        const ProgramRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.named;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.named))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("--help"))) << r.err.toStdString();

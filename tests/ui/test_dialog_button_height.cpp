@@ -32,7 +32,7 @@ void expect_button_height(QDialog& dialog, const char* name) {
         EXPECT_EQ(b->height(), ui::Theme::DIALOG_BUTTON_HEIGHT) << name << ": " << b->text().toStdString();
     }
     EXPECT_GT(seen, 0) << name;
-    dialog.close();
+    dialog.hide();   // not close(): some dialogs delete themselves on close
 }
 
 TEST(DialogButtons, EveryDialogUsesTheSharedHeight) {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -95,10 +96,15 @@ AboutDialog::AboutDialog(QWidget* owner, QString logo_path, QString data_dir)
     text_->setFont(theme_font(Theme::FONT_SIZE_LARGE));
     text_->setPlainText(about_text());
     text_->setReadOnly(true);
-    // As tall as its four lines, so the dialog is no larger than what it shows.
-    text_->document()->setTextWidth(kTextWidth);
+    // As tall as its four lines at the width it is given, so the dialog is no larger than what
+    // it shows. Measured on a copy: the view lays its own document out at its current width.
+    QTextDocument measure;
+    measure.setDefaultFont(text_->font());
+    measure.setDocumentMargin(text_->document()->documentMargin());
+    measure.setPlainText(about_text());
+    measure.setTextWidth(kTextWidth);
     text_->setMinimumWidth(kTextWidth + 2 * text_->frameWidth());
-    text_->setFixedHeight(qCeil(text_->document()->size().height()) + 2 * text_->frameWidth() + 2);
+    text_->setFixedHeight(qCeil(measure.size().height()) + 2 * text_->frameWidth() + 2);
     column->addWidget(text_);
     column->addSpacing(10);
 
