@@ -5,7 +5,9 @@
 #include "support/temp_home.h"
 #include "ui/dialogs/api_settings_dialog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -116,6 +118,22 @@ TEST_F(ApiSettings, EndpointsAreShownAndSavedAndEmptyMeansDefault) {
     EXPECT_EQ(config.endpoints.baidu_tts, Endpoints{}.baidu_tts);
     AppConfig reread(config.path(), home.key_file());
     EXPECT_EQ(reread.endpoints, config.endpoints);
+}
+
+TEST_F(ApiSettings, TheDialogStaysOnTheScreenWithSaveInView) {
+    ApiSettingsDialog d(nullptr, config, {}, boxes);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_GE(d.width(), 450);
+    EXPECT_GE(d.height(), 350);
+    QTest::mouseClick(d.advanced_toggle(), Qt::LeftButton);   // the tallest form
+    QApplication::processEvents();
+    const QRect room = d.screen()->availableGeometry();
+    EXPECT_LE(d.height(), room.height());
+    // "保存" lies inside the window whatever the form's height: the form scrolls instead.
+    const QRect save(d.save_button()->mapTo(&d, QPoint(0, 0)), d.save_button()->size());
+    EXPECT_TRUE(d.rect().contains(save)) << save.y() << " in " << d.height();
+    EXPECT_GE(d.endpoint_entry(4)->height(), d.endpoint_entry(4)->minimumSizeHint().height());
 }
 
 TEST_F(ApiSettings, AnAddressThatWouldSendTheKeyInTheClearIsRefused) {

@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tessomir::ui {
 namespace {
@@ -64,44 +67,54 @@ ApiSettingsDialog::ApiSettingsDialog(QWidget* owner, AppConfig& config, std::fun
                                       {QStringLiteral("百度 API Key:"), &config_.baidu_api_key, true},
                                       {QStringLiteral("百度 Secret Key:"), &config_.baidu_secret_key, true}}};
 
-    auto* grid = new QGridLayout(this);
+    // The form scrolls when the screen is too small for it (a laptop at 150 %); the status line
+    // and "保存" below it stay in view.
+    auto* outer = new QVBoxLayout(this);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    form_ = new QWidget(scroll_);
+    auto* grid = new QGridLayout(form_);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
     int at = 0;
     if (config_.deepseek_key.isEmpty()) {
         // The first start: say what the key is for and that the rest may stay empty.
-        first_run_ = new QLabel(ApiSettingsTexts::FIRST_RUN, this);
+        first_run_ = new QLabel(ApiSettingsTexts::FIRST_RUN, form_);
         first_run_->setWordWrap(true);
         style_label(first_run_, Theme::FONT_SIZE_SMALL, Theme::COLOR_TEXT_SECONDARY);
         grid->addWidget(first_run_, at++, 0, 1, 2);
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows.at(i);
-        auto* edit = new QLineEdit(*row.value, this);
+        auto* edit = new QLineEdit(*row.value, form_);
         edit->setFixedWidth(300);
         if (row.masked) {
-            edit->setEchoMode(QLineEdit::Password);
+            // The sheet first: the echo mode takes its mask character from the style then.
             edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // "*"
+            edit->setEchoMode(QLineEdit::Password);
         }
         entries_.at(i) = edit;
-        grid->addWidget(right_aligned_label(row.label, this), at, 0);
+        grid->addWidget(right_aligned_label(row.label, form_), at, 0);
         grid->addWidget(edit, at++, 1);
     }
 
     const Endpoints defaults;
-    advanced_ = new QWidget(this);
+    advanced_ = new QWidget(form_);
     auto* advanced_grid = new QGridLayout(advanced_);
     advanced_grid->setContentsMargins(0, 0, 0, 0);
     advanced_grid->setHorizontalSpacing(10);
     advanced_grid->setVerticalSpacing(12);
     for (size_t i = 0; i < kEndpointRows.size(); ++i) {
         const EndpointRow& row = kEndpointRows.at(i);
-        auto* edit = new QLineEdit(config_.endpoints.*row.field, this);
+        auto* edit = new QLineEdit(config_.endpoints.*row.field, form_);
         edit->setFixedWidth(300);
         edit->setPlaceholderText(defaults.*row.field);   // an empty entry keeps the default
         endpoint_entries_.at(i) = edit;
         if (static_cast<int>(i) < kAdvancedFrom) {
-            grid->addWidget(right_aligned_label(row.label, this), at, 0);
+            grid->addWidget(right_aligned_label(row.label, form_), at, 0);
             grid->addWidget(edit, at++, 1);
         } else {
             const int r = static_cast<int>(i) - kAdvancedFrom;
@@ -110,14 +123,15 @@ ApiSettingsDialog::ApiSettingsDialog(QWidget* owner, AppConfig& config, std::fun
         }
     }
 
-    test_ = new QPushButton(QStringLiteral("测试连接"), this);
+    test_ = new QPushButton(QStringLiteral("测试连接"), form_);
+    test_->setMinimumWidth(110);
     test_->setAutoDefault(false);
     test_->setFixedHeight(Theme::DIALOG_BUTTON_HEIGHT);
     style_button(test_, Theme::COLOR_SURFACE, Theme::COLOR_TEXT, Theme::COLOR_BG, Theme::COLOR_BORDER);
     test_->setEnabled(static_cast<bool>(tester_));
     grid->addWidget(test_, at++, 1, Qt::AlignLeft);
 
-    advanced_toggle_ = new QToolButton(this);
+    advanced_toggle_ = new QToolButton(form_);
     advanced_toggle_->setText(QStringLiteral("高级"));
     advanced_toggle_->setCheckable(true);
     advanced_toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -129,27 +143,39 @@ ApiSettingsDialog::ApiSettingsDialog(QWidget* owner, AppConfig& config, std::fun
     connect(advanced_toggle_, &QToolButton::toggled, this, [this](bool open) {
         advanced_toggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         advanced_->setVisible(open);
-        adjustSize();
+        fit_to_content();
     });
+    grid->setRowStretch(at, 1);
+    scroll_->setWidget(form_);
+    outer->addWidget(scroll_, 1);
 
     status_ = new QLabel(this);
     status_->setWordWrap(true);
     status_->setVisible(false);
-    grid->addWidget(status_, at++, 0, 1, 2);
+    outer->addWidget(status_);
 
     save_ = new QPushButton(QStringLiteral("保存"), this);
     save_->setAutoDefault(false);
     style_button(save_, Theme::COLOR_PRIMARY, QStringLiteral("#FFFFFF"), Theme::COLOR_PRIMARY_HOVER);
-    save_->setFixedHeight(Theme::DIALOG_BUTTON_HEIGHT);
-    grid->addItem(new QSpacerItem(0, 12), at++, 1);
-    grid->addWidget(save_, at++, 1);
-    grid->setRowStretch(at, 1);
+    save_->setFixedSize(300, Theme::DIALOG_BUTTON_HEIGHT);   // under the entries' column
+    outer->addSpacing(12);
+    outer->addWidget(save_, 0, Qt::AlignRight);
     connect(save_, &QPushButton::clicked, this, &ApiSettingsDialog::save);
     connect(test_, &QPushButton::clicked, this, &ApiSettingsDialog::test_connection);
+    fit_to_content();
+}
 
-    // 450×350 at the least; taller when the content needs it.
-    const QSize hint = sizeHint();
-    resize(qMax(450, hint.width()), qMax(350, hint.height()));
+void ApiSettingsDialog::fit_to_content() {
+    // 450×350 at the least; as tall as the form needs, within the screen's free area.
+    layout()->activate();
+    const QSize chrome = sizeHint() - scroll_->sizeHint();   // margins, status line, 保存
+    QSize wanted = form_->sizeHint() + chrome;
+    wanted = wanted.expandedTo(QSize(450, 350));
+    if (const QScreen* s = screen()) {
+        const QSize room = s->availableGeometry().size() - QSize(40, 80);   // frame and title bar
+        wanted = wanted.boundedTo(room);
+    }
+    resize(qMax(width(), wanted.width()), wanted.height());
 }
 
 void ApiSettingsDialog::show_status(const QString& text, bool ok) {

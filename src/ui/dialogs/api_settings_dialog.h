@@ -14,6 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -61,6 +62,7 @@ private:
     // what is wrong.
     std::optional<Endpoints> entered_endpoints();
     void show_status(const QString& text, bool ok);
+    void fit_to_content();
 
     AppConfig& config_;
     std::function<void()> reinit_services_;
@@ -68,6 +70,8 @@ private:
     ConnectionTester tester_;
     std::array<QLineEdit*, 4> entries_{};
     std::array<QLineEdit*, 5> endpoint_entries_{};
+    QScrollArea* scroll_ = nullptr;
+    QWidget* form_ = nullptr;   // everything above the status line, in scroll_
     QLabel* first_run_ = nullptr;
     QToolButton* advanced_toggle_ = nullptr;
     QWidget* advanced_ = nullptr;
