@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/paths.h"
 #include "ui/application.h"
+#include "ui/command_line.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +40,7 @@ int refuse_second_copy(const QString& data_dir) {
 
 int main(int argc, char** argv) {
     use_utf8_streams();
+    if (const auto status = tessomir::ui::handle_command_line(argc, argv)) return *status;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
     tessomir::install_log_handler();

@@ -4,10 +4,11 @@
 
 namespace tessomir {
 
-Availability probe_availability(const std::function<bool()>& audio_probe) {
+Availability probe_availability(const std::function<AudioCaptureStatus()>& audio_probe) {
     Availability a;
     a.speech_sdk = true;   // AipSpeech is our own client, part of every build
-    a.audio_capture = audio_probe && audio_probe();
+    a.audio_capture_status = audio_probe ? audio_probe() : AudioCaptureStatus::LibraryMissing;
+    a.audio_capture = a.audio_capture_status == AudioCaptureStatus::Available;
     a.docx_writer = true;  // both document writers are part of every build
     a.pdf_writer = true;
     if (!a.speech_sdk) {

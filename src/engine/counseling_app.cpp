@@ -11,6 +11,7 @@
 #include "engine/speech_job.h"
 #include "engine/startup_notices.h"
 #include "engine/texts.h"
+#include "services/network_error_text.h"
 
 namespace tessomir {
 
@@ -77,7 +78,7 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
     supervision_ = std::make_unique<Supervision>(*link_, view_, scheduler_, pool_);
     PushToTalkOptions talk;
     talk.speech_sdk_available = availability_.speech_sdk;
-    talk.audio_capture_available = availability_.audio_capture;
+    talk.audio_capture = availability_.audio_capture_status;
     if (baidu_client_) talk.recognizer = make_recognizer(baidu_client_);
     talk.make_source = context_.audio_source;
     talk.sleeper = context_.sleeper;
@@ -270,7 +271,7 @@ void CounselingApp::submit_chat_request(bool show_typing_hint) {
                 if (auto app = alive.lock()) (*app)->on_api_response(reply);
             };
         } catch (const std::exception& e) {
-            const QString text = QStringLiteral("API请求错误: ") + QString::fromUtf8(e.what());
+            const QString text = QStringLiteral("API请求错误: ") + network_error_text(QString::fromUtf8(e.what()));
             outcome = [alive, text] {
                 if (auto app = alive.lock()) (*app)->on_api_error(text);
             };

@@ -44,7 +44,7 @@ struct AppContext {
     std::shared_ptr<HttpClient> http;    // shared by all services
     Sleeper sleeper = real_sleep;        // chat pauses and retry delays
     RandomInt random = default_random_int();   // draws of the random client background
-    std::function<bool()> audio_probe = audio_capture_available;   // probed once at start
+    std::function<AudioCaptureStatus()> audio_probe = probe_audio_capture;   // probed once at start
     AudioSourceFactory audio_source = make_portaudio_source;        // push-to-talk capture
 };
 
@@ -102,6 +102,11 @@ public:
 
     // ---- conversation ----
     void init_services();
+    // The settings dialog's "测试连接": one minimal chat request with the given key and
+    // endpoints on the worker pool; `done` gets the Chinese result line on the UI thread
+    // (dropped once the engine is gone). Defined in engine/connection_test.cpp.
+    void test_chat_connection(const QString& key, const Endpoints& endpoints,
+                              std::function<void(bool ok, const QString& result)> done);
     bool has_active_conversation() const;
     // In role "咨询师" it carries the chosen client style's paragraph at its end.
     QString build_system_prompt() const;

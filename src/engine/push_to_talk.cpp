@@ -12,6 +12,8 @@ namespace {
 const QString kMissingDependencyTitle = QStringLiteral("缺少依赖");
 const QString kMissingSpeechSdk = QStringLiteral("未安装百度语音识别 SDK，无法使用语音输入。");
 const QString kMissingAudioCapture = QStringLiteral("未安装音频录制库 PortAudio，无法录音。");
+const QString kNoInputDevice =
+    QStringLiteral("未找到麦克风（录音输入设备），无法录音。请连接麦克风后重新启动程序。");
 const QString kNoRecognitionClient = QStringLiteral("请先配置百度语音API。");
 const QString kNoChatClient = QStringLiteral("错误：请先设置 API Key（点击⚙ API设置）。");
 const QString kMicrophoneTitle = QStringLiteral("错误");
@@ -108,7 +110,7 @@ PushToTalk::~PushToTalk() {
 }
 
 bool PushToTalk::check_audio_dependencies() const {
-    return options_.speech_sdk_available && options_.audio_capture_available;
+    return options_.speech_sdk_available && options_.audio_capture == AudioCaptureStatus::Available;
 }
 
 bool PushToTalk::on_key_press(bool records, bool auto_repeat) {
@@ -129,8 +131,11 @@ void PushToTalk::on_start_recording() {
         host_.show_error(kMissingDependencyTitle, kMissingSpeechSdk);
         return;
     }
-    if (!options_.audio_capture_available) {
-        host_.show_error(kMissingDependencyTitle, kMissingAudioCapture);
+    if (options_.audio_capture != AudioCaptureStatus::Available) {
+        // Devices are probed once at start, so a microphone plugged in later needs a restart.
+        host_.show_error(kMissingDependencyTitle, options_.audio_capture == AudioCaptureStatus::NoInputDevice
+                                                      ? kNoInputDevice
+                                                      : kMissingAudioCapture);
         return;
     }
     if (!options_.recognizer) {

@@ -57,7 +57,7 @@ double random_fraction();
 
 struct PushToTalkOptions {
     bool speech_sdk_available = true;
-    bool audio_capture_available = false;
+    AudioCaptureStatus audio_capture = AudioCaptureStatus::LibraryMissing;
     Recognizer recognizer;  // empty when there is no recognition client
     AudioSourceFactory make_source = make_portaudio_source;
     Sleeper sleeper = real_sleep;

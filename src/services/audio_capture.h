@@ -28,7 +28,14 @@ using AudioSourceFactory = std::function<std::unique_ptr<AudioSource>()>;
 
 std::unique_ptr<AudioSource> make_portaudio_source();
 
-// True when PortAudio initialises and has an input device.
-bool audio_capture_available();
+// Whether push-to-talk can record, and if not, what is missing.
+enum class AudioCaptureStatus {
+    Available,
+    LibraryMissing,   // the audio-capture library (PortAudio) does not start
+    NoInputDevice,    // the library works, but there is no microphone
+};
+
+// Probes PortAudio: it initialises, and it has a default input device. Silent on stderr.
+AudioCaptureStatus probe_audio_capture();
 
 }  // namespace tessomir

@@ -63,11 +63,12 @@ private:
 
 std::unique_ptr<AudioSource> make_portaudio_source() { return std::make_unique<PortAudioSource>(); }
 
-bool audio_capture_available() {
+AudioCaptureStatus probe_audio_capture() {
     PortAudioSession session;
-    if (!session.ok()) return false;
+    if (!session.ok()) return AudioCaptureStatus::LibraryMissing;
     std::lock_guard lock(portaudio_mutex());
-    return Pa_GetDefaultInputDevice() != paNoDevice;
+    return Pa_GetDefaultInputDevice() != paNoDevice ? AudioCaptureStatus::Available
+                                                    : AudioCaptureStatus::NoInputDevice;
 }
 
 }  // namespace tessomir

@@ -2,6 +2,7 @@
 
 #include "core/json_io.h"
 #include "core/wav.h"
+#include "services/audio_library_quiet.h"
 
 #include <portaudio.h>
 
@@ -71,6 +72,7 @@ std::mutex& portaudio_mutex() {
 }
 
 PortAudioSession::PortAudioSession() {
+    quiet_audio_libraries();
     std::lock_guard lock(portaudio_mutex());
     const PaError error = Pa_Initialize();
     ok_ = error == paNoError;

@@ -47,19 +47,32 @@ DeepSeekService::DeepSeekService(QString api_key, std::shared_ptr<HttpClient> ht
       endpoint_(std::move(endpoint)),
       sleeper_(sleeper ? std::move(sleeper) : Sleeper(real_sleep)) {}
 
-QString DeepSeekService::chat(const std::vector<ChatMessage>& messages, double temperature,
-                              int max_tokens, bool stream) const {
+namespace {
+
+QByteArray chat_body(const QString& model, const std::vector<ChatMessage>& messages, double temperature,
+                     int max_tokens, bool stream) {
     Json wire_messages = Json::array();
     for (const ChatMessage& m : messages)
         wire_messages.push_back({{"role", to_std(m.role)}, {"content", to_std(m.content)}});
     Json body;
-    body["model"] = to_std(endpoint_.model);
+    body["model"] = to_std(model);
     body["messages"] = std::move(wire_messages);
     body["temperature"] = temperature;
     body["max_tokens"] = max_tokens;
     body["stream"] = stream;
-    const QByteArray bytes = QByteArray::fromStdString(body.dump());
+    return QByteArray::fromStdString(body.dump());
+}
+
+}  // namespace
+
+QString DeepSeekService::chat(const std::vector<ChatMessage>& messages, double temperature,
+                              int max_tokens, bool stream) const {
+    const QByteArray bytes = chat_body(endpoint_.model, messages, temperature, max_tokens, stream);
     return retry_with_backoff(QStringLiteral("chat"), [&] { return one_attempt(bytes); }, sleeper_);
+}
+
+QString DeepSeekService::chat_once(const std::vector<ChatMessage>& messages, int max_tokens) const {
+    return one_attempt(chat_body(endpoint_.model, messages, 0.9, max_tokens, false));
 }
 
 QString DeepSeekService::one_attempt(const QByteArray& body) const {

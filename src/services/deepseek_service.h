@@ -36,6 +36,10 @@ public:
     QString chat(const std::vector<ChatMessage>& messages, double temperature = 0.9,
                  int max_tokens = 2048, bool stream = false) const;
 
+    // One attempt with its pause, without the retry policy: the settings dialog's connection
+    // test. Returns the content or throws the failure, like chat().
+    QString chat_once(const std::vector<ChatMessage>& messages, int max_tokens) const;
+
     // Drafts a client profile mapping from a material text (the material upload).
     // Defined in services/client_info_extraction.cpp.
     Json extract_client_info(const QString& material_text) const;

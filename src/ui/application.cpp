@@ -1,6 +1,7 @@
 #include "ui/application.h"
 
 #include "core/paths.h"
+#include "core/resources.h"
 #include "core/secret_box.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
@@ -8,12 +9,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QTranslator>
 
 namespace tessomir::ui {
+
+QIcon application_icon() {
+    QIcon icon = QIcon::fromTheme(QStringLiteral("tessomir"));   // the installed hicolor icons
+    if (icon.isNull()) {
+        icon = QIcon(resource_path(LOGO_RELATIVE_PATH));
+    }
+    return icon;
+}
 
 QTranslator* prepare_application(QApplication& app) {
     // Families that render Chinese in place of the theme family on Linux and macOS, then the
@@ -39,6 +49,8 @@ QTranslator* prepare_application(QApplication& app) {
     palette.setColor(QPalette::HighlightedText, QColor(QStringLiteral("#FFFFFF")));
     app.setPalette(palette);
     app.setStyleSheet(application_style_sheet());
+    // Every window, the main one first, carries our logo in the title bar and the task bar.
+    app.setWindowIcon(application_icon());
 
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"),

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class QIcon;
 class QTranslator;
 
 namespace tessomir::ui {
@@ -16,6 +17,9 @@ namespace tessomir::ui {
 // the theme font family, and the light green appearance. Returns the installed translator
 // (owned by the application), or nullptr when the translation is missing.
 QTranslator* prepare_application(QApplication& app);
+
+// The program's icon: the installed "tessomir" theme icon, else our logo file.
+QIcon application_icon();
 
 // The context of a real start: data directory, home, key file and the curl client.
 AppContext default_app_context();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -23,6 +24,7 @@ const QString NOTHING_TO_EXPORT = QStringLiteral("没有对话内容可导出");
 const QString NO_SUPERVISOR_RECORD = QStringLiteral("没有督导记录可导出");
 const QString EXPORTED_HINT = QStringLiteral("✓ 已导出: %1");
 const QString SUPERVISOR_FILE_NAME = QStringLiteral("督导记录");
+const QString CONVERSATION_FILE_NAME = QStringLiteral("咨询记录_%1");
 const QString WORD_FILTER = QStringLiteral("Word文档 (*.docx)");
 const QString PDF_FILTER = QStringLiteral("PDF文件 (*.pdf)");
 
@@ -76,11 +78,17 @@ void ExportMenu::export_supervisor_pdf() {
     export_supervisor(Format::Pdf);
 }
 
-SaveDialogRequest ExportMenu::request_for(Format format, const QString& initial_name) {
+SaveDialogRequest ExportMenu::request_for(Format format, const QString& initial_name) const {
+    const QString directory = folders_.folder(FolderKind::Export);
     if (format == Format::Word) {
-        return {initial_name, QStringLiteral("docx"), WORD_FILTER};
+        return {initial_name, QStringLiteral("docx"), WORD_FILTER, directory};
     }
-    return {initial_name, QStringLiteral("pdf"), PDF_FILTER};
+    return {initial_name, QStringLiteral("pdf"), PDF_FILTER, directory};
+}
+
+QString ExportMenu::conversation_file_name(const QDateTime& time) {
+    // No colons: the name must be valid on Windows too.
+    return CONVERSATION_FILE_NAME.arg(time.toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
 }
 
 bool ExportMenu::writer_available(Format format) {
@@ -99,8 +107,9 @@ QString ExportMenu::default_choose_file(const SaveDialogRequest& request) const 
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.default_suffix);
+    dialog.setDirectory(request.directory);
     if (!request.initial_name.isEmpty()) {
-        dialog.selectFile(request.initial_name);
+        dialog.selectFile(QDir(request.directory).filePath(request.initial_name));
     }
     if (dialog.exec() != QDialog::Accepted) {
         return {};
@@ -114,6 +123,7 @@ void ExportMenu::write_to_chosen_file(Format format, const QString& initial_name
     if (path.isEmpty()) {
         return;
     }
+    folders_.remember(FolderKind::Export, path);
     try {
         {
             const BusyCursor busy;
@@ -133,7 +143,7 @@ void ExportMenu::export_conversation(Format format, bool include_suggestion) {
         warn_(TITLE_NOTICE, NOTHING_TO_EXPORT);
         return;
     }
-    write_to_chosen_file(format, QString(), [&](const QString& path) {
+    write_to_chosen_file(format, conversation_file_name(now_()), [&](const QString& path) {
         // Read after the dialog: replies that arrived while it was open belong to the export,
         // and a reference taken before it may no longer be valid.
         const QString role = sources_.role();

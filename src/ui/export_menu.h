@@ -6,6 +6,7 @@
 // data through accessors and the hint through a callback; dialogs, boxes, the clock and the
 // PDF font candidates can be replaced (tests do).
 #include "core/conversation.h"
+#include "ui/recent_folders.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -31,9 +32,10 @@ struct ExportSources {
 };
 
 struct SaveDialogRequest {
-    QString initial_name;     // empty: none proposed
+    QString initial_name;     // the proposed file name, without its extension
     QString default_suffix;   // "docx" / "pdf"
     QString filter;           // "Word文档 (*.docx)" / "PDF文件 (*.pdf)"
+    QString directory;        // where the dialog opens: the last export folder, else Documents
     bool operator==(const SaveDialogRequest&) const = default;
 };
 
@@ -63,10 +65,14 @@ public:
     void set_error_box(MessageBox box) { error_ = std::move(box); }
     void set_clock(std::function<QDateTime()> clock) { now_ = std::move(clock); }
     void set_pdf_font_candidates(QStringList candidates) { font_candidates_ = std::move(candidates); }
+    void set_recent_folders(RecentFolders folders) { folders_ = std::move(folders); }
+
+    // The name proposed for a conversation export made at `time`: "咨询记录_YYYY-MM-DD_HHMMSS".
+    static QString conversation_file_name(const QDateTime& time);
 
 private:
     enum class Format { Word, Pdf };
-    static SaveDialogRequest request_for(Format format, const QString& initial_name);
+    SaveDialogRequest request_for(Format format, const QString& initial_name) const;
     // Shows the "缺少依赖" box and returns false when the format's writer is missing.
     bool writer_available(Format format);
     QString default_choose_file(const SaveDialogRequest& request) const;
@@ -84,6 +90,7 @@ private:
     MessageBox error_;
     std::function<QDateTime()> now_;
     QStringList font_candidates_;
+    RecentFolders folders_;
 };
 
 }  // namespace tessomir::ui

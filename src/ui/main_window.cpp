@@ -393,7 +393,10 @@ void MainWindow::show_api_dialog() {
     if (!app_) {
         return;
     }
-    show_modal(new ApiSettingsDialog(this, app_->config(), [this] { app_->init_services(); }, *boxes_));
+    show_modal(new ApiSettingsDialog(this, app_->config(), [this] { app_->init_services(); }, *boxes_,
+                                     [this](const QString& key, const Endpoints& endpoints, auto done) {
+                                         app_->test_chat_connection(key, endpoints, std::move(done));
+                                     }));
 }
 
 void MainWindow::open_save_progress(const QString& title) {

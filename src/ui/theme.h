@@ -25,6 +25,9 @@ struct Theme {
     static constexpr int FONT_SIZE_CHAT = 16;        // initial transcript size
     static constexpr int FONT_SIZE_SUPERVISOR = 14;  // initial supervisor-view size
 
+    // The height of every button in a dialog's button rows, so sibling windows line up.
+    static constexpr int DIALOG_BUTTON_HEIGHT = 36;
+
     // Font menu entries, in menu order.
     static constexpr std::array<FontPreset, 4> FONT_PRESETS = {{
         {u"小", 14},

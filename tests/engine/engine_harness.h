@@ -57,7 +57,7 @@ public:
         context.key_file = home.key_file();
         context.http = make_curl_http_client();
         context.sleeper = [](double) {};
-        context.audio_probe = [] { return false; };
+        context.audio_probe = [] { return AudioCaptureStatus::LibraryMissing; };
         context.random = [this](int low, int high) {
             if (draws.empty()) return low;
             const int v = draws.front();

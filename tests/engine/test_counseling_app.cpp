@@ -160,7 +160,7 @@ TEST(SendFlow, AFailedRequestLeavesTheMessageAndTheNextRequestCarriesBoth) {
     h.send(QStringLiteral("第一句"));
 
     EXPECT_EQ(h.app->messages().back().role, QStringLiteral("system_display"));
-    EXPECT_EQ(h.app->messages().back().content, QStringLiteral("错误: API请求错误: Rate limited"));
+    EXPECT_EQ(h.app->messages().back().content, QStringLiteral("错误: API请求错误: 请求过于频繁，请稍后再试（Rate limited）"));
     EXPECT_FALSE(h.app->is_processing());
     EXPECT_FALSE(h.view.input_locked);
     // The error line is never recorded for the round.

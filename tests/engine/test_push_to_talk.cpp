@@ -86,10 +86,11 @@ using Reply = std::variant<Json, QString>;  // a mapping, or the text of a throw
 
 class Ptt : public ::testing::Test {
 protected:
-    std::unique_ptr<PushToTalk> make(bool sdk = true, bool audio = true, bool with_recognizer = true) {
+    std::unique_ptr<PushToTalk> make(bool sdk = true, AudioCaptureStatus audio = AudioCaptureStatus::Available,
+                                     bool with_recognizer = true) {
         PushToTalkOptions o;
         o.speech_sdk_available = sdk;
-        o.audio_capture_available = audio;
+        o.audio_capture = audio;
         if (with_recognizer)
             o.recognizer = [this](const QByteArray& wav) -> Json {
                 sent_wavs.push_back(wav);
@@ -342,17 +343,24 @@ TEST_F(Ptt, ALateFailureNoticeNeverEndsALaterRecording) {
 TEST_F(Ptt, EveryPressChecksTheDependenciesAndTheClient) {
     const struct {
         const char* name;
-        bool sdk, audio, recognizer;
+        bool sdk;
+        AudioCaptureStatus audio;
+        bool recognizer;
         HostCall shown;
     } cases[] = {
-        {"no speech SDK", false, true, true, {"error", "缺少依赖", "未安装百度语音识别 SDK，无法使用语音输入。"}},
-        {"no audio capture", true, false, true, {"error", "缺少依赖", "未安装音频录制库 PortAudio，无法录音。"}},
-        {"no recognition client", true, true, false, {"line", "请先配置百度语音API。", {}}},
+        {"no speech SDK", false, AudioCaptureStatus::Available, true,
+         {"error", "缺少依赖", "未安装百度语音识别 SDK，无法使用语音输入。"}},
+        {"no audio capture", true, AudioCaptureStatus::LibraryMissing, true,
+         {"error", "缺少依赖", "未安装音频录制库 PortAudio，无法录音。"}},
+        // The library is there; what is missing is the microphone, and the box says so.
+        {"no microphone", true, AudioCaptureStatus::NoInputDevice, true,
+         {"error", "缺少依赖", "未找到麦克风（录音输入设备），无法录音。请连接麦克风后重新启动程序。"}},
+        {"no recognition client", true, AudioCaptureStatus::Available, false, {"line", "请先配置百度语音API。", {}}},
     };
     for (const auto& c : cases) {
         host.calls.clear();
         auto ptt = make(c.sdk, c.audio, c.recognizer);
-        EXPECT_EQ(ptt->check_audio_dependencies(), c.sdk && c.audio) << c.name;
+        EXPECT_EQ(ptt->check_audio_dependencies(), c.sdk && c.audio == AudioCaptureStatus::Available) << c.name;
         ptt->on_key_press(true);
         ptt->on_key_release(true);
         ptt->on_start_recording();
@@ -399,7 +407,7 @@ TEST_F(Ptt, ResultsArriveThroughTheSchedulerFromARealThread) {
     int reads = 0;
     bool recognised = false;
     PushToTalkOptions o;
-    o.audio_capture_available = true;
+    o.audio_capture = AudioCaptureStatus::Available;
     o.recognizer = [&](const QByteArray&) {
         std::lock_guard lock(mutex);
         recognised = true;

@@ -55,7 +55,7 @@ TEST(StartupNotices, KeysTheKeyFileNoLongerOpensAreNamedForReentry) {
     context.home_dir = h.home.home();
     context.key_file = h.home.key_file();
     context.http = make_curl_http_client();
-    context.audio_probe = [] { return false; };
+    context.audio_probe = [] { return AudioCaptureStatus::LibraryMissing; };
     h.app = std::make_unique<CounselingApp>(h.view, h.scheduler, h.pool, std::move(context));
     h.settle();
     const auto boxes = h.view.calls_named(QStringLiteral("show_warning"));

@@ -10,7 +10,7 @@
 namespace tessomir::test {
 
 inline void without_audio(AppContext& context) {
-    context.audio_probe = [] { return false; };
+    context.audio_probe = [] { return AudioCaptureStatus::NoInputDevice; };
     context.audio_source = []() -> std::unique_ptr<AudioSource> {
         throw Error(QStringLiteral("no audio device in tests"));
     };

@@ -23,6 +23,7 @@ public:
     std::deque<bool> answers;                  // ask_yes_no; empty: No (a closed box)
     std::deque<QString> files;                 // open_file; empty: cancelled
     std::deque<std::optional<QString>> texts;  // get_text; empty or nullopt: cancelled
+    std::vector<QString> open_file_directories;  // where each open-file dialog started
 
     bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
         calls.push_back({QStringLiteral("question"), title, text});
@@ -40,8 +41,9 @@ public:
     void error(QWidget*, const QString& title, const QString& text) override {
         calls.push_back({QStringLiteral("error"), title, text});
     }
-    QString open_file(QWidget*, const QString& title, const QString& filters) override {
+    QString open_file(QWidget*, const QString& title, const QString& filters, const QString& directory) override {
         calls.push_back({QStringLiteral("open_file"), title, filters});
+        open_file_directories.push_back(directory);
         if (files.empty()) return {};
         const QString file = files.front();
         files.pop_front();

@@ -1,4 +1,5 @@
 // The about dialog with our logo or its fallback, and where resources are found.
+#include "core/constants.h"
 #include "core/resources.h"
 #include "ui/dialogs/about_dialog.h"
 
@@ -6,8 +7,11 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QUrl>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace tessomir {
@@ -41,6 +45,40 @@ TEST(About, FallsBackToTheEmojiMarkWhenTheFileIsMissingOrUnreadable) {
         EXPECT_TRUE(d.logo_label()->pixmap().isNull());
         EXPECT_EQ(d.logo_label()->text(), QStringLiteral("🧠"));
     }
+}
+
+TEST(About, ShowsVersionsDataDirectoryAndLicence) {
+    QTemporaryDir data;
+    ui::AboutDialog d(nullptr, kLogo, data.path());
+    EXPECT_EQ(d.version_label()->text(), APP_VERSION);
+    EXPECT_EQ(d.qt_version_label()->text(), QString::fromLatin1(qVersion()));
+    EXPECT_EQ(d.licence_label()->text(), ui::AboutDialog::licence_text());
+    EXPECT_TRUE(d.data_dir_label()->text().contains(QDir::toNativeSeparators(data.path()).toHtmlEscaped()));
+
+    // The directory is a link; following it hands the folder to the file manager.
+    std::vector<QUrl> opened;
+    d.set_folder_opener([&](const QUrl& url) { opened.push_back(url); });
+    const QString html = d.data_dir_label()->text();
+    const qsizetype from = html.indexOf(QStringLiteral("href=\"")) + 6;
+    const QString href = html.mid(from, html.indexOf(QLatin1Char('"'), from) - from);
+    emit d.data_dir_label()->linkActivated(href);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(data.path()));
+}
+
+TEST(About, TheDialogIsAsLargeAsItsContentNeeds) {
+    QTemporaryDir data;
+    ui::AboutDialog d(nullptr, kLogo, data.path());
+    d.show();
+    // Everything fits: the window is no smaller than its layout asks for ...
+    EXPECT_GE(d.width(), d.minimumSizeHint().width());
+    EXPECT_GE(d.height(), d.minimumSizeHint().height());
+    // ... and no longer a 900×720 window around a few lines: the text view shows its four
+    // lines without a scroll bar and without a screenful of blank space under them.
+    EXPECT_LT(d.height(), 720);
+    EXPECT_LT(d.width(), 900);
+    EXPECT_FALSE(d.text_view()->verticalScrollBar()->isVisible());
+    EXPECT_LT(d.text_view()->height(), 200);
 }
 
 TEST(Resources, TheExecutableDirectoryThenTheInstalledShareDirectory) {

@@ -5,15 +5,21 @@
 #include "support/temp_home.h"
 #include "ui/dialogs/api_settings_dialog.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace tessomir {
 namespace {
 
 using ui::ApiSettingsDialog;
+namespace texts = ui::ApiSettingsTexts;
 
 class ApiSettings : public ::testing::Test {
 protected:
@@ -79,6 +85,151 @@ TEST_F(ApiSettings, ClosingWithoutSaveDiscardsTheEntries) {
     EXPECT_EQ(config.deepseek_key, QStringLiteral("sk-keep"));
     EXPECT_FALSE(reinit);
     EXPECT_FALSE(QFile::exists(config.path()));
+}
+
+TEST_F(ApiSettings, WithoutAChatKeyTheDialogSaysWhatTheKeyIsFor) {
+    ApiSettingsDialog first(nullptr, config, {}, boxes);
+    ASSERT_NE(first.first_run_label(), nullptr);
+    EXPECT_EQ(first.first_run_label()->text(), texts::FIRST_RUN);
+    config.deepseek_key = QStringLiteral("sk-set");
+    ApiSettingsDialog later(nullptr, config, {}, boxes);
+    EXPECT_EQ(later.first_run_label(), nullptr);
+}
+
+TEST_F(ApiSettings, EndpointsAreShownAndSavedAndEmptyMeansDefault) {
+    config.endpoints.deepseek = QStringLiteral("https://llm.example.org");
+    config.endpoints.baidu_tts = QStringLiteral("http://127.0.0.1:8080");
+    ApiSettingsDialog d(nullptr, config, {}, boxes);
+    d.show();
+    EXPECT_EQ(d.endpoint_entry(0)->text(), QStringLiteral("https://llm.example.org"));
+    EXPECT_EQ(d.endpoint_entry(1)->text(), QStringLiteral("deepseek-chat"));
+    EXPECT_EQ(d.endpoint_entry(3)->text(), QStringLiteral("http://127.0.0.1:8080"));
+    // The speech hosts wait under "高级".
+    EXPECT_FALSE(d.advanced_area()->isVisible());
+    QTest::mouseClick(d.advanced_toggle(), Qt::LeftButton);
+    EXPECT_TRUE(d.advanced_area()->isVisible());
+    EXPECT_TRUE(d.endpoint_entry(4)->isVisible());
+
+    d.endpoint_entry(1)->setText(QStringLiteral(" my-model "));
+    d.endpoint_entry(3)->clear();
+    QTest::mouseClick(d.save_button(), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(config.endpoints.chat_model, QStringLiteral("my-model"));
+    EXPECT_EQ(config.endpoints.baidu_tts, Endpoints{}.baidu_tts);
+    AppConfig reread(config.path(), home.key_file());
+    EXPECT_EQ(reread.endpoints, config.endpoints);
+}
+
+TEST_F(ApiSettings, TheDialogStaysOnTheScreenWithSaveInView) {
+    ApiSettingsDialog d(nullptr, config, {}, boxes);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_GE(d.width(), 450);
+    EXPECT_GE(d.height(), 350);
+    QTest::mouseClick(d.advanced_toggle(), Qt::LeftButton);   // the tallest form
+    QApplication::processEvents();
+    const QRect room = d.screen()->availableGeometry();
+    EXPECT_LE(d.height(), room.height());
+    // "保存" lies inside the window whatever the form's height: the form scrolls instead.
+    const QRect save(d.save_button()->mapTo(&d, QPoint(0, 0)), d.save_button()->size());
+    EXPECT_TRUE(d.rect().contains(save)) << save.y() << " in " << d.height();
+    EXPECT_GE(d.endpoint_entry(4)->height(), d.endpoint_entry(4)->minimumSizeHint().height());
+}
+
+TEST_F(ApiSettings, AnAddressThatWouldSendTheKeyInTheClearIsRefused) {
+    const struct {
+        int row;
+        const char* url;
+        const char* named;
+    } cases[] = {
+        {0, "http://llm.example.org", "对话服务地址无效"},
+        {0, "ftp://127.0.0.1", "对话服务地址无效"},
+        {0, "not a url", "对话服务地址无效"},
+        {4, "http://10.0.0.5", "百度语音识别地址无效"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        ApiSettingsDialog d(nullptr, config, {}, boxes);
+        d.show();
+        d.entry(0)->setText(QStringLiteral("sk-new"));
+        d.endpoint_entry(c.row)->setText(QString::fromUtf8(c.url));
+        QTest::mouseClick(d.save_button(), Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.status_label()->isVisible());
+        EXPECT_TRUE(d.status_label()->text().startsWith(QString::fromUtf8(c.named))) << d.status_label()->text().toStdString();
+        EXPECT_TRUE(d.endpoint_entry(c.row)->isVisible()) << "a refused speech host opens the 高级 area";
+        EXPECT_TRUE(boxes.calls.empty());
+        EXPECT_FALSE(QFile::exists(config.path()));
+        EXPECT_TRUE(config.deepseek_key.isEmpty());
+    }
+    // The loopback form is what a self-hosted server uses.
+    ApiSettingsDialog d(nullptr, config, {}, boxes);
+    d.show();
+    d.endpoint_entry(0)->setText(QStringLiteral("http://localhost:8000"));
+    QTest::mouseClick(d.save_button(), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(config.endpoints.deepseek, QStringLiteral("http://localhost:8000"));
+}
+
+TEST_F(ApiSettings, AFailedWriteIsShownAndNeverReportedAsSaved) {
+    // The settings file would lie under a plain file: the directory cannot be made.
+    home.write(QStringLiteral("blocker"), "a file");
+    AppConfig unwritable(home.file(QStringLiteral("blocker/counseling_config.json")), home.key_file());
+    bool reinit = false;
+    ApiSettingsDialog d(nullptr, unwritable, [&] { reinit = true; }, boxes);
+    d.show();
+    d.entry(0)->setText(QStringLiteral("sk-new"));
+    QTest::mouseClick(d.save_button(), Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(reinit);
+    EXPECT_TRUE(boxes.calls.empty()) << "no \"API 配置已保存\"";
+    EXPECT_TRUE(d.status_label()->isVisible());
+    EXPECT_TRUE(d.status_label()->text().startsWith(QStringLiteral("保存失败: "))) << d.status_label()->text().toStdString();
+    EXPECT_GT(d.status_label()->text().size(), QStringLiteral("保存失败: ").size());
+    EXPECT_FALSE(d.status_label()->text().contains(QStringLiteral("sk-new")));
+}
+
+TEST_F(ApiSettings, TestConnectionRunsWithTheEnteredValuesWithoutBlocking) {
+    QString seen_key;
+    Endpoints seen;
+    std::function<void(bool, const QString&)> pending;
+    ApiSettingsDialog d(nullptr, config, {}, boxes, [&](const QString& key, const Endpoints& e, auto done) {
+        seen_key = key;
+        seen = e;
+        pending = std::move(done);
+    });
+    d.show();
+    // Without a key there is nothing to test.
+    QTest::mouseClick(d.test_button(), Qt::LeftButton);
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(d.status_label()->text(), texts::NEED_KEY);
+
+    d.entry(0)->setText(QStringLiteral(" sk-typed "));
+    d.endpoint_entry(0)->setText(QStringLiteral("http://127.0.0.1:9"));
+    QTest::mouseClick(d.test_button(), Qt::LeftButton);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(seen_key, QStringLiteral("sk-typed"));
+    EXPECT_EQ(seen.deepseek, QStringLiteral("http://127.0.0.1:9"));
+    // While it runs the dialog stays usable and says so; a second test waits for the first.
+    EXPECT_EQ(d.status_label()->text(), texts::TESTING);
+    EXPECT_FALSE(d.test_button()->isEnabled());
+    EXPECT_TRUE(d.save_button()->isEnabled());
+    pending(false, QStringLiteral("连接失败：服务器拒绝连接，请检查服务地址或稍后再试（Couldn't connect to server）"));
+    EXPECT_TRUE(d.test_button()->isEnabled());
+    EXPECT_EQ(d.status_label()->text(),
+              QStringLiteral("连接失败：服务器拒绝连接，请检查服务地址或稍后再试（Couldn't connect to server）"));
+    EXPECT_FALSE(QFile::exists(config.path())) << "testing saves nothing";
+}
+
+TEST_F(ApiSettings, AResultAfterTheDialogClosedGoesNowhere) {
+    std::function<void(bool, const QString&)> pending;
+    auto* d = new ApiSettingsDialog(nullptr, config, {}, boxes,
+                                    [&](const QString&, const Endpoints&, auto done) { pending = std::move(done); });
+    d->entry(0)->setText(QStringLiteral("sk"));
+    d->test_connection();
+    ASSERT_TRUE(pending);
+    delete d;
+    pending(true, QStringLiteral("连接成功：模型 deepseek-chat 已回复。"));   // must not touch the deleted dialog
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ protected:
         menu->set_warning_box([this](const QString& t, const QString& x) { warnings.push_back({t, x}); });
         menu->set_error_box([this](const QString& t, const QString& x) { errors.push_back({t, x}); });
         menu->set_clock([] { return QDateTime(QDate(2024, 6, 1), QTime(9, 30, 0)); });
+        // The dialogs' folder memory lives apart from the export folder; the last export went to dir.
+        ASSERT_TRUE(config_dir.isValid());
+        folders = ui::RecentFolders(config_dir.filePath(QStringLiteral("ui.ini")));
+        folders.remember(ui::FolderKind::Export, dir.path());
+        menu->set_recent_folders(folders);
     }
 
     QStringList action_texts() const {
@@ -78,6 +83,8 @@ protected:
     QAction* action(int index) const { return menu->menu()->actions().at(index); }
 
     QTemporaryDir dir;
+    QTemporaryDir config_dir;
+    ui::RecentFolders folders;
     QWidget window;
     ExportMenu* menu = nullptr;
     std::vector<ConversationMessage> messages;
@@ -120,10 +127,12 @@ TEST_F(ExportMenuTest, EachEntryWritesItsDocumentAndFlashesTheHint) {
         QStringList present;
         QStringList absent;
     };
-    const SaveDialogRequest word{{}, QStringLiteral("docx"), QStringLiteral("Word文档 (*.docx)")};
-    const SaveDialogRequest pdf{{}, QStringLiteral("pdf"), QStringLiteral("PDF文件 (*.pdf)")};
-    const SaveDialogRequest record_word{QStringLiteral("督导记录"), word.default_suffix, word.filter};
-    const SaveDialogRequest record_pdf{QStringLiteral("督导记录"), pdf.default_suffix, pdf.filter};
+    // A conversation export proposes a dated name; the supervisor record keeps "督导记录".
+    const QString dated = QStringLiteral("咨询记录_2024-06-01_093000");
+    const SaveDialogRequest word{dated, QStringLiteral("docx"), QStringLiteral("Word文档 (*.docx)"), dir.path()};
+    const SaveDialogRequest pdf{dated, QStringLiteral("pdf"), QStringLiteral("PDF文件 (*.pdf)"), dir.path()};
+    const SaveDialogRequest record_word{QStringLiteral("督导记录"), word.default_suffix, word.filter, dir.path()};
+    const SaveDialogRequest record_pdf{QStringLiteral("督导记录"), pdf.default_suffix, pdf.filter, dir.path()};
     const QString analysis = QStringLiteral("【技术】开放式提问");
     const std::vector<Case> cases = {
         {0, "含建议.docx", word, {QStringLiteral("心理咨询对话记录"), QStringLiteral("来访者: 最近睡不好"), analysis}, {}},
@@ -157,6 +166,31 @@ TEST_F(ExportMenuTest, EachEntryWritesItsDocumentAndFlashesTheHint) {
     }
     EXPECT_TRUE(warnings.empty());
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ExportMenuTest, TheNextExportOpensInTheFolderOfTheLastOne) {
+    QTemporaryDir elsewhere;
+    next_path = elsewhere.filePath(QStringLiteral("a.docx"));
+    action(0)->trigger();
+    next_path = dir.filePath(QStringLiteral("b.pdf"));
+    action(6)->trigger();
+    action(3)->trigger();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].directory, dir.path());
+    EXPECT_EQ(requests[1].directory, elsewhere.path());
+    EXPECT_EQ(requests[2].directory, dir.path());
+    // The memory is the settings file's, so a later window (a later start) opens there too.
+    EXPECT_EQ(ui::RecentFolders(config_dir.filePath(QStringLiteral("ui.ini"))).folder(ui::FolderKind::Export), dir.path());
+    // A cancelled dialog remembers nothing.
+    next_path.clear();
+    action(1)->trigger();
+    EXPECT_EQ(folders.folder(ui::FolderKind::Export), dir.path());
+}
+
+TEST_F(ExportMenuTest, TheProposedNameFollowsTheClock) {
+    EXPECT_EQ(ExportMenu::conversation_file_name(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58))),
+              QStringLiteral("咨询记录_2025-12-31_235958"));
+    EXPECT_FALSE(ExportMenu::conversation_file_name(QDateTime::currentDateTime()).contains(QLatin1Char(':')));
 }
 
 TEST_F(ExportMenuTest, NothingToExportWarnsWithoutADialog) {
@@ -286,6 +320,8 @@ protected:
         sources.supervisor_text = [this] { return pane; };
         sources.flash_hint = [this](const QString& text, int ms) { hints.push_back({text, ms}); };
         plain = new ExportMenu(sources, &window);
+        plain->set_recent_folders(folders);
+        plain->set_clock([] { return QDateTime(QDate(2024, 6, 1), QTime(9, 30, 0)); });
     }
 
     // Runs fn on the modal widget as soon as the event loop shows one.
@@ -331,6 +367,21 @@ TEST_F(RealDialogs, TheSaveDialogProposesTheRecordNameAndAddsTheSuffix) {
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("记录.docx"))));
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0].first, QStringLiteral("✓ 已导出: 记录.docx"));
+}
+
+TEST_F(RealDialogs, TheSaveDialogOpensInTheLastExportFolderWithADatedName) {
+    QTemporaryDir last;
+    folders.remember(ui::FolderKind::Export, last.filePath(QStringLiteral("earlier.pdf")));
+    QString opened_in;
+    QString proposed;
+    when_modal<QFileDialog>([&](QFileDialog* dialog) {
+        opened_in = dialog->directory().absolutePath();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) proposed = name->text();
+        dialog->reject();
+    });
+    plain->export_word(true);
+    EXPECT_EQ(opened_in, QDir(last.path()).absolutePath());
+    EXPECT_EQ(proposed, QStringLiteral("咨询记录_2024-06-01_093000"));
 }
 
 TEST_F(RealDialogs, ClosingTheSaveDialogCancels) {

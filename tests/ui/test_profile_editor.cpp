@@ -12,6 +12,9 @@
 #include "ui/dialogs/material_file.h"
 #include "ui/dialogs/profile_editor_dialog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -235,6 +238,29 @@ TEST_F(Upload, TheFileDialogOffersTheThreeFiltersAndCancelStops) {
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("文本文件 (*.txt);;Word文档 (*.docx);;所有文件 (*.*)"));
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(d->editor(), nullptr);
+}
+
+TEST_F(Upload, TheFileDialogStartsInDocumentsThenInTheLastMaterialFolder) {
+    // HOME is the temporary home: the folder memory (~/.config/Tessomir/ui.ini) lives there too.
+    ASSERT_TRUE(QDir(home.home()).mkpath(QStringLiteral("Documents")));
+    ASSERT_TRUE(QDir(home.home()).mkpath(QStringLiteral("资料")));
+    const QString material = QDir(home.home()).filePath(QStringLiteral("资料/周晓.txt"));
+    QFile file(material);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("资料正文");
+    file.close();
+    reply = Json{{"name", "周晓"}};
+    auto d = open_manager();
+    boxes.files = {material};
+    d->upload_material();
+    if (d->editor()) d->editor()->reject();
+    d->upload_material();   // cancelled
+    d->upload_material();
+    ASSERT_EQ(boxes.open_file_directories.size(), 3u);
+    EXPECT_EQ(boxes.open_file_directories[0], QDir(home.home()).filePath(QStringLiteral("Documents")));
+    EXPECT_EQ(boxes.open_file_directories[1], QDir(home.home()).filePath(QStringLiteral("资料")));
+    EXPECT_EQ(boxes.open_file_directories[2], QDir(home.home()).filePath(QStringLiteral("资料"))) << "a cancel keeps the folder";
+    EXPECT_NE(boxes.open_file_directories[0], QDir::currentPath());
 }
 
 TEST_F(Upload, EachEarlyStopShowsItsBoxAndMakesNoRequest) {

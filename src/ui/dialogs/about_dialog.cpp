@@ -1,33 +1,58 @@
 #include "ui/dialogs/about_dialog.h"
 
 #include "core/constants.h"
+#include "core/paths.h"
 #include "core/resources.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/theme.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace tessomir::ui {
+namespace {
+
+// The width the welcome text is laid out in; the dialog grows around it.
+constexpr int kTextWidth = 520;
+
+QLabel* fact_label(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
+    return label;
+}
+
+}  // namespace
+
+QString AboutDialog::licence_text() {
+    return QStringLiteral("保留所有权利（All rights reserved）");
+}
 
 QString AboutDialog::about_text() {
     return QStringLiteral("欢迎使用%1 V%2！\n\n软件支持咨询师与来访者的模拟对话训练，\n并提供督导师实时分析与指导建议功能。\n")
         .arg(PRODUCT_NAME, APP_VERSION);
 }
 
-AboutDialog::AboutDialog(QWidget* owner, QString logo_path) : QDialog(owner) {
+AboutDialog::AboutDialog(QWidget* owner, QString logo_path, QString data_dir)
+    : QDialog(owner), open_folder_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     if (logo_path.isEmpty()) {
         logo_path = resource_path(LOGO_RELATIVE_PATH);
     }
+    if (data_dir.isEmpty()) {
+        data_dir = data_directory();
+    }
     setModal(true);
     setWindowTitle(QStringLiteral("关于") + PRODUCT_NAME);
-    resize(900, 720);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(30, 30, 30, 30);
@@ -67,23 +92,67 @@ AboutDialog::AboutDialog(QWidget* owner, QString logo_path) : QDialog(owner) {
 
     column->addSpacing(15);
     text_ = new QTextEdit(frame);
-    text_->setFixedHeight(400);
     text_->setLineWrapMode(QTextEdit::WidgetWidth);
     text_->setFont(theme_font(Theme::FONT_SIZE_LARGE));
     text_->setPlainText(about_text());
     text_->setReadOnly(true);
+    // As tall as its four lines at the width it is given, so the dialog is no larger than what
+    // it shows. Measured on a copy: the view lays its own document out at its current width.
+    QTextDocument measure;
+    measure.setDefaultFont(text_->font());
+    measure.setDocumentMargin(text_->document()->documentMargin());
+    measure.setPlainText(about_text());
+    measure.setTextWidth(kTextWidth);
+    text_->setMinimumWidth(kTextWidth + 2 * text_->frameWidth());
+    text_->setFixedHeight(qCeil(measure.size().height()) + 2 * text_->frameWidth() + 2);
     column->addWidget(text_);
     column->addSpacing(10);
 
+    auto* facts = new QGridLayout;
+    facts->setHorizontalSpacing(10);
+    facts->setVerticalSpacing(6);
+    const QString native_dir = QDir::toNativeSeparators(data_dir);
+    version_ = fact_label(APP_VERSION, frame);
+    qt_version_ = fact_label(QString::fromLatin1(qVersion()), frame);
+    data_dir_ = fact_label(QStringLiteral("<a href=\"%1\">%2</a>")
+                               .arg(QUrl::fromLocalFile(data_dir).toString().toHtmlEscaped(),
+                                    native_dir.toHtmlEscaped()),
+                           frame);
+    data_dir_->setTextFormat(Qt::RichText);
+    data_dir_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    data_dir_->setToolTip(QStringLiteral("在文件管理器中打开"));
+    data_dir_->setWordWrap(true);
+    connect(data_dir_, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (open_folder_) open_folder_(QUrl(link));
+    });
+    licence_ = fact_label(licence_text(), frame);
+    const std::pair<QString, QLabel*> rows[] = {
+        {QStringLiteral("版本:"), version_},
+        {QStringLiteral("Qt 版本:"), qt_version_},
+        {QStringLiteral("数据目录:"), data_dir_},
+        {QStringLiteral("许可:"), licence_},
+    };
+    int row = 0;
+    for (const auto& [name, value] : rows) {
+        auto* key = fact_label(name, frame);
+        key->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::COLOR_TEXT_SECONDARY));
+        key->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        facts->addWidget(key, row, 0);
+        facts->addWidget(value, row++, 1);
+    }
+    facts->setColumnStretch(1, 1);
+    column->addLayout(facts);
+
     column->addSpacing(20);
     close_ = new QPushButton(QStringLiteral("关闭"), frame);
-    close_->setFixedSize(120, 36);
+    close_->setFixedSize(120, Theme::DIALOG_BUTTON_HEIGHT);
     close_->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
     style_button(close_, Theme::COLOR_PRIMARY, QStringLiteral("#FFFFFF"), Theme::COLOR_PRIMARY_HOVER);
     column->addWidget(close_, 0, Qt::AlignHCenter);
     column->addSpacing(20);
     column->addStretch(1);
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    adjustSize();
 }
 
 }  // namespace tessomir::ui

@@ -60,16 +60,16 @@ ClientHistoryDialog::ClientHistoryDialog(QWidget* owner, ClientRepository& repo,
     style_label(w_.title, 18, QStringLiteral("#333333"), true);
     style_label(w_.count, 12, QStringLiteral("gray"));
     w_.transcript->setStyleSheet(QStringLiteral("QTextEdit { background: #ffffff; color: #333333; }"));
-    w_.delete_button->setFixedWidth(100);
+    w_.delete_button->setFixedSize(100, Theme::DIALOG_BUTTON_HEIGHT);
     style_button(w_.delete_button, QStringLiteral("#E74C3C"), QStringLiteral("white"), QStringLiteral("#C0392B"));
-    w_.load_button->setFixedWidth(130);
+    w_.load_button->setFixedSize(130, Theme::DIALOG_BUTTON_HEIGHT);
     style_button(w_.load_button, QStringLiteral("#2E86C1"), QStringLiteral("white"), QStringLiteral("#1A6FB0"));
-    w_.export_button->setFixedWidth(120);
+    w_.export_button->setFixedSize(120, Theme::DIALOG_BUTTON_HEIGHT);
     style_button(w_.export_button, QStringLiteral("#28B463"), QStringLiteral("white"), QStringLiteral("#1E8449"));
-    w_.progress_button->setFixedWidth(110);
+    w_.progress_button->setFixedSize(110, Theme::DIALOG_BUTTON_HEIGHT);
     style_button(w_.progress_button, QStringLiteral("#8E44AD"), QStringLiteral("white"), QStringLiteral("#6C3483"));
     w_.summary->setStyleSheet(QStringLiteral("QLabel { color: #333333; background: transparent; }"));
-    w_.close_button->setFixedWidth(80);
+    w_.close_button->setFixedSize(80, Theme::DIALOG_BUTTON_HEIGHT);
     style_button(w_.close_button, QStringLiteral("#95A5A6"), QStringLiteral("white"), QStringLiteral("#7F8C8D"));
 
     for (size_t i = 0; i < profile_->sessions.size(); ++i) {

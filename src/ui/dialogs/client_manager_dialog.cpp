@@ -10,6 +10,7 @@
 #include "ui/dialogs/profile_editor_dialog.h"
 #include "ui/dialogs/round_transcript.h"
 #include "ui/popup_placement.h"
+#include "ui/recent_folders.h"
 #include "ui/theme.h"
 
 #include <QGuiApplication>
@@ -28,7 +29,7 @@ const QString UPLOAD_FILTERS = QStringLiteral("文本文件 (*.txt);;Word文档 
 
 QPushButton* secondary_button(const QString& text, int width, const QString& text_colour, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setFixedSize(width, 36);
+    b->setFixedSize(width, Theme::DIALOG_BUTTON_HEIGHT);
     b->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
     b->setAutoDefault(false);
     style_button(b, Theme::COLOR_SURFACE, text_colour, Theme::COLOR_BORDER, Theme::COLOR_BORDER);
@@ -93,7 +94,7 @@ ClientManagerDialog::ClientManagerDialog(QWidget* owner, ClientRepository& repo,
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     choose_btn_ = new QPushButton(QStringLiteral("✓ 开始对话"), this);
-    choose_btn_->setFixedSize(130, 36);
+    choose_btn_->setFixedSize(130, Theme::DIALOG_BUTTON_HEIGHT);
     choose_btn_->setFont(theme_font(Theme::FONT_SIZE_NORMAL, true));
     choose_btn_->setAutoDefault(false);
     style_button(choose_btn_, Theme::COLOR_PRIMARY, QStringLiteral("#FFFFFF"), Theme::COLOR_PRIMARY_HOVER);
@@ -310,10 +311,12 @@ Json ClientManagerDialog::extract(const QString& key, const QString& text) const
 }
 
 void ClientManagerDialog::upload_material() {
-    const QString path = boxes_.open_file(this, UPLOAD_TITLE, UPLOAD_FILTERS);
+    const RecentFolders folders;
+    const QString path = boxes_.open_file(this, UPLOAD_TITLE, UPLOAD_FILTERS, folders.folder(FolderKind::Material));
     if (path.isEmpty()) {
         return;
     }
+    folders.remember(FolderKind::Material, path);
     QString text;
     try {
         text = read_material_file(path);

@@ -22,8 +22,9 @@ public:
     void error(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox::critical(parent, title, text);
     }
-    QString open_file(QWidget* parent, const QString& title, const QString& filters) override {
-        return QFileDialog::getOpenFileName(parent, title, QString(), filters);
+    QString open_file(QWidget* parent, const QString& title, const QString& filters,
+                      const QString& directory) override {
+        return QFileDialog::getOpenFileName(parent, title, directory, filters);
     }
     std::optional<QString> get_text(QWidget* parent, const QString& title,
                                     const QString& prompt) override {

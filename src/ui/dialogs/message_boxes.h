@@ -16,8 +16,10 @@ public:
     virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
-    // Open-file dialog; an empty text when cancelled. filters: Qt's ";;"-separated form.
-    virtual QString open_file(QWidget* parent, const QString& title, const QString& filters) = 0;
+    // Open-file dialog starting in `directory`; an empty text when cancelled. filters: Qt's
+    // ";;"-separated form.
+    virtual QString open_file(QWidget* parent, const QString& title, const QString& filters,
+                              const QString& directory) = 0;
     // Single-line text input; nullopt when cancelled or closed.
     virtual std::optional<QString> get_text(QWidget* parent, const QString& title,
                                             const QString& prompt) = 0;

@@ -46,6 +46,8 @@ ProfileEditorDialog::ProfileEditorDialog(QWidget* owner, ClientRepository& repo,
     grid->addItem(new QSpacerItem(0, 10), 10, 0);   // with the row spacing, twenty below "保存"
     grid->addWidget(cancel_, 11, 0, 1, 2, Qt::AlignHCenter);
     grid->setRowStretch(12, 1);
+    save_->setFixedHeight(Theme::DIALOG_BUTTON_HEIGHT);
+    cancel_->setFixedHeight(Theme::DIALOG_BUTTON_HEIGHT);
     save_->setDefault(false);
     save_->setAutoDefault(false);
     cancel_->setAutoDefault(false);

@@ -62,15 +62,15 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget* owner, const QString& title,
     style_label(w_.count, Theme::FONT_SIZE_SMALL, Theme::COLOR_TEXT_SECONDARY);
     w_.transcript->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; padding: 10px 12px; }")
                                      .arg(Theme::COLOR_SURFACE, Theme::COLOR_TEXT));
-    w_.delete_button->setFixedSize(110, 34);
+    w_.delete_button->setFixedSize(110, Theme::DIALOG_BUTTON_HEIGHT);
     w_.delete_button->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
     style_button(w_.delete_button, Theme::COLOR_ERROR, QStringLiteral("#FFFFFF"), QStringLiteral("#C0392B"));
-    w_.load_button->setFixedSize(140, 34);
+    w_.load_button->setFixedSize(140, Theme::DIALOG_BUTTON_HEIGHT);
     style_button(w_.load_button, Theme::COLOR_ACCENT, QStringLiteral("#FFFFFF"), QStringLiteral("#1A6FB0"));
-    w_.export_button->setFixedSize(130, 34);
+    w_.export_button->setFixedSize(130, Theme::DIALOG_BUTTON_HEIGHT);
     style_button(w_.export_button, Theme::COLOR_SURFACE, Theme::COLOR_TEXT, Theme::COLOR_BORDER, Theme::COLOR_BORDER);
     w_.summary->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(Theme::COLOR_TEXT));
-    w_.close_button->setFixedSize(80, 34);
+    w_.close_button->setFixedSize(80, Theme::DIALOG_BUTTON_HEIGHT);
     style_button(w_.close_button, Theme::COLOR_SURFACE, Theme::COLOR_TEXT_SECONDARY, Theme::COLOR_BORDER,
                  Theme::COLOR_BORDER);
 
