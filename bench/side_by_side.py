@@ -20,7 +20,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-STORES = [("6 MB", 10), ("58 MB", 100), ("200 MB", 345)]
+STORES = [10, 100, 345]   # profiles of 20 rounds x 60 messages: about 6, 58 and 200 MB
 CARDS = [500, 2000, 8000]
 
 
@@ -64,12 +64,12 @@ def main():
     work = tempfile.mkdtemp(prefix="tessomir-bench-")
     try:
         # ---- stores ----
-        for label, profiles in (STORES[:1] if quick else STORES):
+        for profiles in (STORES[:1] if quick else STORES):
             path = os.path.join(work, "clients-%d.json" % profiles)
             subprocess.run([sys.executable, os.path.join(HERE, "store_anchor.py"), "generate", path,
                             str(profiles)], check=True)
             size = os.path.getsize(path) / 1e6
-            label = "%s (%.0f MB)" % (label.split()[0] + " MB store", size)
+            label = "%.0f MB store" % size
             repeats = 3 if profiles > 100 else 5
             py = run_json([sys.executable, os.path.join(HERE, "store_anchor.py"), "time", path,
                            str(repeats)])

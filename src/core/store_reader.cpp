@@ -5,6 +5,11 @@
 #include <cstring>
 #include <simdjson.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace tessomir {
 namespace {
 
@@ -50,14 +55,31 @@ Json number_value(od::value& value) {
     }
 }
 
+// The text of a string value. Without escapes it is the bytes between the quotes in the input
+// itself (already checked for UTF-8 and control characters before any value is read), so the
+// 58 MB of message texts are not copied into the parser's buffer first.
 std::string_view string_view_of(od::value& value) {
+    const std::string_view token = value.raw_json_token();
+    const size_t close = token.find_last_of('"');
+    if (close != std::string_view::npos && close > 0) {
+        const std::string_view inner = token.substr(1, close - 1);
+        if (inner.find('\\') == std::string_view::npos) {
+            return inner;
+        }
+    }
     std::string_view text;
     check(value.get_string().get(text));
     return text;
 }
 
 QString qstring_of(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // fromUtf8 reserves one unit per byte: three times what Chinese text needs. Shrinking in
+    // place gives the store's texts back two thirds of their memory.
+    if (out.capacity() - out.size() > 8) {
+        out.squeeze();
+    }
+    return out;
 }
 
 // Any JSON value as a generic tree; every token is read, so nothing skipped goes unchecked.
@@ -188,7 +210,32 @@ void for_each_member(od::value& value, const char* what, int depth, Each&& each)
 }
 
 // `depth` is the nesting level of the record's own object (the top-level array is 0).
-SessionMessage read_message(od::value& value, int depth) {
+// The speaker is one of two words in nearly every message: the last two seen are kept and a
+// repeat shares their text instead of allocating its own.
+struct SpeakerCache {
+    QString words[2];
+    std::string bytes[2];
+    int next = 0;
+
+    QString take(od::value& value) {
+        if (type_of(value) != od::json_type::string) {
+            throw member_rules::not_text("speaker");
+        }
+        const std::string_view text = string_view_of(value);
+        for (int i = 0; i < 2; ++i) {
+            if (!words[i].isNull() && bytes[i] == text) {
+                return words[i];
+            }
+        }
+        const int slot = next;
+        next ^= 1;
+        bytes[slot] = std::string(text);
+        words[slot] = qstring_of(text);
+        return words[slot];
+    }
+};
+
+SessionMessage read_message(od::value& value, int depth, SpeakerCache& speakers) {
     QString speaker;
     QString content;
     Json analysis;
@@ -197,7 +244,7 @@ SessionMessage read_message(od::value& value, int depth) {
     for_each_member(value, "消息", depth, [&](std::string_view key, od::value& item) {
         if (key == "speaker") {
             first_sighting(seen, 1);
-            speaker = text_member(item, "speaker");
+            speaker = speakers.take(item);
         } else if (key == "content") {
             first_sighting(seen, 2);
             content = text_member(item, "content");
@@ -222,7 +269,7 @@ SessionMessage read_message(od::value& value, int depth) {
     return SessionMessage(std::move(speaker), std::move(content), std::move(analysis), std::move(timestamp));
 }
 
-Session read_session(od::value& value, int depth) {
+Session read_session(od::value& value, int depth, SpeakerCache& speakers) {
     int round = 1;
     QString timestamp;
     std::vector<SessionMessage> messages;
@@ -246,7 +293,7 @@ Session read_session(od::value& value, int depth) {
             first_sighting(seen, 4);
             if (!take_null(item)) {
                 for_each_element(item, "messages", depth + 1, [&](od::value& element) {
-                    messages.push_back(read_message(element, depth + 2));
+                    messages.push_back(read_message(element, depth + 2, speakers));
                 });
             }
         } else if (key == "summary") {
@@ -266,7 +313,7 @@ Session read_session(od::value& value, int depth) {
     return Session(round, std::move(timestamp), std::move(messages), std::move(summary), std::move(state_after));
 }
 
-ClientProfile read_profile(od::value& value, int depth) {
+ClientProfile read_profile(od::value& value, int depth, SpeakerCache& speakers) {
     ClientProfile p;
     unsigned seen = 0;
     for_each_member(value, "来访者档案", depth, [&](std::string_view key, od::value& item) {
@@ -297,7 +344,7 @@ ClientProfile read_profile(od::value& value, int depth) {
         } else if (key == "sessions") {
             first_sighting(seen, 1u << 8);
             for_each_element(item, "sessions", depth + 1, [&](od::value& element) {
-                p.sessions.push_back(read_session(element, depth + 2));
+                p.sessions.push_back(read_session(element, depth + 2, speakers));
             });
         } else if (key == "belief_intensity") {
             first_sighting(seen, 1u << 9);
@@ -342,19 +389,17 @@ std::vector<std::shared_ptr<Record>> read_with_tree(const char* data, size_t siz
 }
 
 template <typename Record, typename ReadOne>
-std::vector<std::shared_ptr<Record>> read_document(const QByteArray& bytes, ReadOne read_one) {
+std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size, size_t capacity, ReadOne read_one) {
     // As the tree reader reads: a UTF-8 byte order mark at the start is skipped, and the first
     // NUL byte ends the input (inside a string it is an error either way).
-    const char* data = bytes.constData();
-    size_t size = static_cast<size_t>(bytes.size());
     if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
         data += 3;
         size -= 3;
+        capacity -= 3;
     }
     if (const void* nul = std::memchr(data, 0, size)) {
         size = static_cast<size_t>(static_cast<const char*>(nul) - data);
     }
-    const size_t capacity = static_cast<size_t>(bytes.capacity()) - static_cast<size_t>(data - bytes.constData());
     simdjson::padded_string copy;
     simdjson::padded_string_view input;
     if (capacity >= size + simdjson::SIMDJSON_PADDING) {
@@ -397,38 +442,96 @@ std::vector<std::shared_ptr<Record>> read_document(const QByteArray& bytes, Read
     }
 }
 
-}  // namespace
-
-QByteArray read_store_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
-    QByteArray bytes;
-    const qint64 size = file.size();
-    bytes.reserve(size + static_cast<qint64>(simdjson::SIMDJSON_PADDING));
-    bytes.resize(size);
-    const qint64 got = file.read(bytes.data(), size);
-    if (got < 0 || file.error() != QFileDevice::NoError) {
-        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
-    if (got != size || !file.atEnd()) {
-        // The file changed while it was read: fall back to reading what is there now.
-        file.seek(0);
-        bytes = file.readAll();
+// A whole store file in memory with the spare bytes the reader scans past the end. On Unix
+// the file is mapped rather than read: no copy, and no fresh pages to clear for it. The stores
+// replace their files by renaming, so a mapped file is never truncated under the reader.
+class StoreFile {
+public:
+    explicit StoreFile(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        }
+        const auto size = static_cast<size_t>(file.size());
+#ifdef Q_OS_UNIX
+        if (size > 0) {
+            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            length_ = (size + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
+            // Zero pages for the whole span, then the file over its start.
+            void* span = mmap(nullptr, length_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (span != MAP_FAILED) {
+                void* mapped = mmap(span, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, file.handle(), 0);
+                if (mapped != MAP_FAILED) {
+                    map_ = static_cast<const char*>(span);
+                    size_ = size;
+                    return;
+                }
+                munmap(span, length_);
+            }
+        }
+#endif
+        bytes_.reserve(static_cast<qsizetype>(size + simdjson::SIMDJSON_PADDING));
+        bytes_ = file.readAll();
         if (file.error() != QFileDevice::NoError) {
             throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
         }
+        if (static_cast<size_t>(bytes_.capacity()) < static_cast<size_t>(bytes_.size()) + simdjson::SIMDJSON_PADDING) {
+            bytes_.reserve(bytes_.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+        }
     }
-    return bytes;
+    ~StoreFile() {
+#ifdef Q_OS_UNIX
+        if (map_ != nullptr) {
+            munmap(const_cast<char*>(map_), length_);
+        }
+#endif
+    }
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+
+    const char* data() const { return map_ != nullptr ? map_ : bytes_.constData(); }
+    size_t size() const { return map_ != nullptr ? size_ : static_cast<size_t>(bytes_.size()); }
+    size_t capacity() const { return map_ != nullptr ? length_ : static_cast<size_t>(bytes_.capacity()); }
+
+private:
+    const char* map_ = nullptr;
+    size_t size_ = 0;
+    size_t length_ = 0;
+    QByteArray bytes_;
+};
+
+}  // namespace
+
+std::vector<std::shared_ptr<ClientProfile>> read_client_profiles_file(const QString& path) {
+    const StoreFile file(path);
+    SpeakerCache speakers;
+    return read_document<ClientProfile>(file.data(), file.size(), file.capacity(), [&](od::value& value, int depth) {
+        return read_profile(value, depth, speakers);
+    });
+}
+
+std::vector<std::shared_ptr<Session>> read_sessions_file(const QString& path) {
+    const StoreFile file(path);
+    SpeakerCache speakers;
+    return read_document<Session>(file.data(), file.size(), file.capacity(), [&](od::value& value, int depth) {
+        return read_session(value, depth, speakers);
+    });
 }
 
 std::vector<std::shared_ptr<ClientProfile>> parse_client_profiles(const QByteArray& bytes) {
-    return read_document<ClientProfile>(bytes, [](od::value& value, int depth) { return read_profile(value, depth); });
+    SpeakerCache speakers;
+    return read_document<ClientProfile>(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                        static_cast<size_t>(bytes.capacity()), [&](od::value& value, int depth) {
+                                            return read_profile(value, depth, speakers);
+                                        });
 }
 
 std::vector<std::shared_ptr<Session>> parse_sessions(const QByteArray& bytes) {
-    return read_document<Session>(bytes, [](od::value& value, int depth) { return read_session(value, depth); });
+    SpeakerCache speakers;
+    return read_document<Session>(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                  static_cast<size_t>(bytes.capacity()), [&](od::value& value, int depth) {
+                                      return read_session(value, depth, speakers);
+                                  });
 }
 
 }  // namespace tessomir

@@ -14,12 +14,13 @@ namespace tessomir {
 // A store document nested deeper than this (arrays and objects) is unreadable.
 inline constexpr int kStoreMaxDepth = 256;
 
-// Reads a whole file into a buffer with the spare capacity the reader scans past the end;
-// throws Error with the reason when it cannot be read.
-QByteArray read_store_file(const QString& path);
+// Read and parse a whole store file; throws Error with the reason when it cannot be read or
+// parsed. The list is all or nothing.
+std::vector<std::shared_ptr<ClientProfile>> read_client_profiles_file(const QString& path);
+std::vector<std::shared_ptr<Session>> read_sessions_file(const QString& path);
 
 // Parse a whole store document. Throws Error naming what is wrong; the list is all or nothing.
-// Bytes without the spare capacity of read_store_file are copied once.
+// Bytes without spare capacity for the reader's look-ahead are copied once.
 std::vector<std::shared_ptr<ClientProfile>> parse_client_profiles(const QByteArray& bytes);
 std::vector<std::shared_ptr<Session>> parse_sessions(const QByteArray& bytes);
 

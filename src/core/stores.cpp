@@ -17,11 +17,11 @@ const QString kRoundsLoadFailed = QStringLiteral("加载来访者模式咨询记
 const QString kRoundsSaveFailed = QStringLiteral("保存来访者模式咨询记录失败: %1");
 
 // The typed reader and writer of each record kind.
-std::vector<std::shared_ptr<ClientProfile>> parse_records(const QByteArray& bytes, const ClientProfile*) {
-    return parse_client_profiles(bytes);
+std::vector<std::shared_ptr<ClientProfile>> read_file_records(const QString& path, const ClientProfile*) {
+    return read_client_profiles_file(path);
 }
-std::vector<std::shared_ptr<Session>> parse_records(const QByteArray& bytes, const Session*) {
-    return parse_sessions(bytes);
+std::vector<std::shared_ptr<Session>> read_file_records(const QString& path, const Session*) {
+    return read_sessions_file(path);
 }
 QByteArray write_records(const std::vector<std::shared_ptr<ClientProfile>>& records) {
     return write_client_profiles(records);
@@ -37,7 +37,7 @@ std::vector<std::shared_ptr<Record>> read_records(const QString& path) {
     if (!QFileInfo::exists(path)) {
         return {};
     }
-    return parse_records(read_store_file(path), static_cast<const Record*>(nullptr));
+    return read_file_records(path, static_cast<const Record*>(nullptr));
 }
 
 // Copies a file that could not be loaded to "<path>.unreadable-YYYYMMDD-HHMMSS" (with
