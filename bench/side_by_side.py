@@ -12,6 +12,7 @@ from the same runs and tags. Needs an X display for the drawing (scripts/bench p
 import filecmp
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -39,14 +40,16 @@ def google_benchmark(binary, filter_, extra=(), env=None):
     out = {}
     for b in report["benchmarks"]:
         if b.get("aggregate_name") == "median":
-            out[b["run_name"]] = b["real_time"] * scale[b["time_unit"]]
+            name = re.sub(r"/repeats:\d+|/real_time", "", b["run_name"])
+            out[name] = b["real_time"] * scale[b["time_unit"]]
     return out
 
 
 def wall_to_first_line(args, env):
     """Wall time from spawning the process to its first line on stdout, and that line."""
     start = time.perf_counter()
-    proc = subprocess.Popen(args, stdout=subprocess.PIPE, text=True, env=env)
+    # The audio library's complaints about a machine without sound go nowhere.
+    proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
     line = proc.stdout.readline()
     wall = time.perf_counter() - start
     proc.wait()
@@ -75,7 +78,7 @@ def main():
                            str(repeats)])
             py_peak = run_json([sys.executable, os.path.join(HERE, "store_anchor.py"), "peak", path])
             ours = google_benchmark(os.path.join(bench, "bench_store"),
-                                    "BM_ClientRepository(Load|Save)$|BM_TreeLoad$|BM_SaxScanOnly$",
+                                    "BM_ClientRepositoryLoad|BM_ClientRepositorySave|BM_TreeLoad|BM_SaxScanOnly",
                                     ["--store=" + path])
             saved = path + ".program-save"
             peak = run_json([os.path.join(bench, "bench_store_peak"), path, saved])
@@ -100,12 +103,12 @@ def main():
         sweep = google_benchmark(os.path.join(bench, "bench_transcript_sweep"), "BM_FullDraw", env=env)
         append = google_benchmark(os.path.join(bench, "bench_transcript"), "BM_AppendCard/2000", env=env)
         for n in CARDS:
-            rows.append(("full draw, %d cards" % n, sweep["BM_FullDraw/%d/real_time" % n],
+            rows.append(("full draw, %d cards" % n, sweep["BM_FullDraw/%d" % n],
                          tk["full_draw_%d" % n], "s"))
-        rows.append(("append one card to 2000", append["BM_AppendCard/2000/real_time"], tk["append_2000"], "s"))
+        rows.append(("append one card to 2000", append["BM_AppendCard/2000"], tk["append_2000"], "s"))
 
         # ---- start ----
-        for data_label, store in (("empty data", None), ("58 MB store", 100)):
+        for data_label, store in (("empty data", None), ("6 MB store" if quick else "58 MB store", 100)):
             home = tempfile.mkdtemp(dir=work, prefix="home-")
             data_dir = os.path.join(home, ".local", "share", "Tessomir")
             os.makedirs(data_dir)
