@@ -368,8 +368,10 @@ template <typename Record>
 std::vector<std::shared_ptr<Record>> read_with_tree(const char* data, size_t size) {
     Json document;
     try {
-        document = Json::parse(data, data + size, [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kStoreMaxDepth) {
+        // depth counts the containers around the one that starts.
+        document = Json::parse(data, data + size, [](int depth, Json::parse_event_t event, Json&) {
+            const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+            if (opens && depth >= kStoreMaxDepth) {
                 throw ParseFailure(QString::fromUtf8(simdjson::error_message(simdjson::DEPTH_ERROR)));
             }
             return true;

@@ -192,6 +192,22 @@ TEST_P(StoreReaderAgreesWithTree, Profiles) {
     }
 }
 
+// The same documents read from a file, which the reader maps instead of copying.
+TEST_P(StoreReaderAgreesWithTree, ProfilesFromAFile) {
+    TempHome home;
+    const QString path = home.write(QStringLiteral("clients.json"), GetParam().bytes);
+    const auto tree = tree_read<ClientProfile>(GetParam().bytes);
+    std::optional<std::vector<ClientProfile>> typed;
+    try {
+        typed = values_of(read_client_profiles_file(path));
+    } catch (const Error&) {
+    }
+    ASSERT_EQ(typed.has_value(), tree.has_value()) << (tree ? "tree accepts" : "tree rejects");
+    if (tree) {
+        EXPECT_EQ(*typed, *tree);
+    }
+}
+
 // The same documents as client-mode rounds: profile members become ignored session members,
 // and the nested sessions are not read at all.
 TEST_P(StoreReaderAgreesWithTree, Sessions) {
@@ -213,6 +229,20 @@ TEST_P(StoreReaderAgreesWithTree, Sessions) {
 
 INSTANTIATE_TEST_SUITE_P(EdgeInputs, StoreReaderAgreesWithTree, ::testing::ValuesIn(kProfileEdges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StoreReader, FileOfWholePagesLoads) {
+    for (const qsizetype size : {qsizetype(4096), qsizetype(8192) - 1, qsizetype(65536)}) {
+        QByteArray bytes = "[{\"name\": \"";
+        bytes += QByteArray(size - bytes.size() - 4, 'a');
+        bytes += "\"}]";
+        ASSERT_EQ(bytes.size(), size - 1);
+        bytes += ' ';
+        TempHome home;
+        const auto profiles = read_client_profiles_file(home.write(QStringLiteral("clients.json"), bytes));
+        ASSERT_EQ(profiles.size(), 1u);
+        EXPECT_EQ(profiles[0]->name.size(), size - 15);
+    }
+}
 
 QByteArray nested(int depth, const char* inside_open, const char* inside_close) {
     QByteArray bytes = inside_open;
