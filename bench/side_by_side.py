@@ -21,7 +21,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-STORES = [10, 100, 345]   # profiles of 20 rounds x 60 messages: about 6, 58 and 200 MB
+# Profiles of 20 rounds x 60 messages, and the size the table calls the store by (MiB).
+STORES = [(10, "6 MB"), (100, "58 MB"), (345, "200 MB")]
 CARDS = [500, 2000, 8000]
 
 
@@ -67,12 +68,11 @@ def main():
     work = tempfile.mkdtemp(prefix="tessomir-bench-")
     try:
         # ---- stores ----
-        for profiles in (STORES[:1] if quick else STORES):
+        for profiles, nominal in (STORES[:1] if quick else STORES):
             path = os.path.join(work, "clients-%d.json" % profiles)
             subprocess.run([sys.executable, os.path.join(HERE, "store_anchor.py"), "generate", path,
                             str(profiles)], check=True)
-            size = os.path.getsize(path) / 1e6
-            label = "%.0f MB store" % size
+            label = "%s store" % nominal
             repeats = 3 if profiles > 100 else 5
             py = run_json([sys.executable, os.path.join(HERE, "store_anchor.py"), "time", path,
                            str(repeats)])
@@ -108,13 +108,13 @@ def main():
         rows.append(("append one card to 2000", append["BM_AppendCard/2000"], tk["append_2000"], "s"))
 
         # ---- start ----
-        for data_label, store in (("empty data", None), ("6 MB store" if quick else "58 MB store", 100)):
+        start_store = os.path.join(work, "clients-%d.json" % (10 if quick else 100))
+        for data_label, store in (("empty data", None), ("6 MB store" if quick else "58 MB store", start_store)):
             home = tempfile.mkdtemp(dir=work, prefix="home-")
             data_dir = os.path.join(home, ".local", "share", "Tessomir")
             os.makedirs(data_dir)
             if store:
-                shutil.copy(os.path.join(work, "clients-%d.json" % store) if not quick
-                            else os.path.join(work, "clients-10.json"), os.path.join(data_dir, "clients.json"))
+                shutil.copy(store, os.path.join(data_dir, "clients.json"))
             run_env = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                            XDG_CONFIG_HOME=os.path.join(home, ".config"))
             walls, peaks = [], []
@@ -124,8 +124,8 @@ def main():
                 peaks.append(line["peak_kb"])
             tk_walls, tk_peaks = [], []
             for _ in range(5):
-                wall, line = wall_to_first_line([sys.executable, os.path.join(HERE, "tk_anchor.py"), "firstpaint"],
-                                                run_env)
+                wall, line = wall_to_first_line([sys.executable, os.path.join(HERE, "tk_anchor.py"), "firstpaint",
+                                                 *([store] if store else [])], run_env)
                 tk_walls.append(wall)
                 tk_peaks.append(line["peak_kb"])
             rows.append(("start to first paint, " + data_label, statistics.median(walls),
@@ -136,7 +136,8 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
     print()
-    print("Anchors: Python %s json (stores), Tk %s text widget (cards, plain window at start)."
+    print("Anchors: Python %s json (stores), Tk %s text widget (cards); at start a plain Tk"
+          " window, after json.load of the same store when there is one."
           % (sys.version.split()[0], __import__("tkinter").TkVersion))
     print("%-52s %12s %12s %8s" % ("work", "program", "anchor", "ratio"))
     for name, ours, anchor, unit in rows:

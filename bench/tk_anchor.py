@@ -5,8 +5,10 @@
                                         appended to 2000; DUMP is what
                                         bench_transcript_sweep --dump-cards writes: the runs and
                                         tags of every card and the tag styles of the transcript
-  tk_anchor.py firstpaint               a plain Tk window; prints, at its first paint, the
-                                        seconds since this script began and the peak RSS (KiB)
+  tk_anchor.py firstpaint [STORE]       a plain Tk window, after json.load of STORE when given
+                                        (the program loads its store before its first paint);
+                                        prints, at its first paint, the seconds since this
+                                        script began and the peak RSS (KiB)
 
 A full draw empties the widget, inserts every card, computes the height of every line (as the
 program lays out its whole document) and paints the window.
@@ -93,8 +95,13 @@ def cards(dump_path, repeats, sizes):
     print(json.dumps(result))
 
 
-def firstpaint():
+def firstpaint(store):
+    data = None
+    if store:
+        with open(store, encoding="utf-8") as f:
+            data = json.load(f)
     root = tk.Tk()
+    root.data = data   # kept alive, as the program keeps its records
     root.geometry("1190x700")
     done = []
 
@@ -118,7 +125,7 @@ def main():
     if sys.argv[1] == "cards":
         cards(sys.argv[2], int(sys.argv[3]), [int(n) for n in sys.argv[4:]])
     elif sys.argv[1] == "firstpaint":
-        firstpaint()
+        firstpaint(sys.argv[2] if len(sys.argv) > 2 else None)
     else:
         sys.exit(__doc__)
 
