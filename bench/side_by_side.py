@@ -92,6 +92,8 @@ def main():
             rows.append(("  peak RSS, old tree reader", mb(tree_peak["peak_kb"]), mb(py_peak["peak_kb"]), "MB"))
             rows.append(("save " + label + (" byte-identical" if identical else " BYTES DIFFER"),
                          ours["BM_ClientRepositorySave"], py["save_s"], "s"))
+            rows.append(("  save, anchor with fsync as the program's", ours["BM_ClientRepositorySave"],
+                         py["save_fsync_s"], "s"))
 
         # ---- cards ----
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")

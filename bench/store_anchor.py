@@ -4,7 +4,8 @@
   store_anchor.py generate PATH PROFILES   write the generated store (20 rounds x 60 messages
                                            per profile), as json.dumps(..., ensure_ascii=False,
                                            indent=2) writes it
-  store_anchor.py time PATH REPEATS        median json.load and dumps+write times, one JSON line
+  store_anchor.py time PATH REPEATS        median json.load and dumps+write times (also with an
+                                           fsync before the rename), one JSON line
   store_anchor.py peak PATH                one json.load in this process: its peak RSS (KiB)
 """
 import json
@@ -65,12 +66,16 @@ def load(path):
         return json.load(f)
 
 
-def save(path, data):
-    # Atomic like the program's save: a temporary file beside the target, then a rename.
+def save(path, data, durable=False):
+    # Atomic like the program's save: a temporary file beside the target, then a rename; durable
+    # also flushes it to the disk first, as the program's QSaveFile does.
     directory = os.path.dirname(os.path.abspath(path))
     fd, tmp = tempfile.mkstemp(dir=directory)
     with os.fdopen(fd, "w", encoding="utf-8") as f:
         f.write(json.dumps(data, ensure_ascii=False, indent=2))
+        if durable:
+            f.flush()
+            os.fsync(f.fileno())
     os.replace(tmp, path)
 
 
@@ -94,8 +99,9 @@ def main():
         copy = path + ".anchor-save"
         load_s = timed(lambda: load(path), repeats)
         save_s = timed(lambda: save(copy, data), repeats)
+        durable_s = timed(lambda: save(copy, data, durable=True), repeats)
         os.remove(copy)
-        print(json.dumps({"load_s": load_s, "save_s": save_s}))
+        print(json.dumps({"load_s": load_s, "save_s": save_s, "save_fsync_s": durable_s}))
     elif command == "peak":
         start = time.perf_counter()
         data = load(path)
