@@ -1,10 +1,16 @@
 // Loading and saving a large clients.json: 100 profiles x 20 rounds x 60 messages (about
-// 58 MB), generated once into a temporary directory.
+// 58 MB), generated once into a temporary directory, or the file given as --store=PATH
+// (scripts/bench passes the stores its Python anchor generated). Beside the store itself: the
+// generic tree it replaced (parse_json + from_dict, to_dict + dump_pretty) and nlohmann's SAX
+// parser with a handler that does nothing, the floor under any SAX-based reader.
 #include "core/json_io.h"
 #include "core/records.h"
+#include "core/store_reader.h"
+#include "core/store_writer.h"
 #include "core/stores.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -47,11 +53,17 @@ QByteArray generate_file() {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+QString g_store_path;   // --store=PATH
+
 struct Fixture {
     QTemporaryDir dir;
     QString path;
     Fixture() : path(dir.filePath(QStringLiteral("clients.json"))) {
-        write_file_atomic(path, generate_file());
+        if (g_store_path.isEmpty()) {
+            write_file_atomic(path, generate_file());
+        } else {
+            QFile::copy(g_store_path, path);
+        }
     }
 };
 
@@ -79,13 +91,95 @@ void BM_ClientRepositorySave(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 
+// The reader the store used before: the whole document as a tree, then from_dict.
+void BM_TreeLoad(benchmark::State& state) {
+    const QString& path = fixture().path;
+    for (auto _ : state) {
+        const Json document = parse_json(read_file(path));
+        std::vector<std::shared_ptr<ClientProfile>> records;
+        for (const auto& element : document) {
+            records.push_back(std::make_shared<ClientProfile>(ClientProfile::from_dict(element)));
+        }
+        benchmark::DoNotOptimize(records.size());
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+
+// nlohmann's SAX parser over the file with a handler that keeps nothing: what a SAX reader
+// costs before it has built a single record.
+void BM_SaxScanOnly(benchmark::State& state) {
+    const QString& path = fixture().path;
+    for (auto _ : state) {
+        const QByteArray bytes = read_file(path);
+        struct Nothing : nlohmann::json_sax<Json> {
+            bool null() override { return true; }
+            bool boolean(bool) override { return true; }
+            bool number_integer(number_integer_t) override { return true; }
+            bool number_unsigned(number_unsigned_t) override { return true; }
+            bool number_float(number_float_t, const string_t&) override { return true; }
+            bool string(string_t&) override { return true; }
+            bool binary(binary_t&) override { return true; }
+            bool start_object(std::size_t) override { return true; }
+            bool key(string_t&) override { return true; }
+            bool end_object() override { return true; }
+            bool start_array(std::size_t) override { return true; }
+            bool end_array() override { return true; }
+            bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+                return false;
+            }
+        } handler;
+        benchmark::DoNotOptimize(Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &handler));
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+
+void BM_TreeSave(benchmark::State& state) {
+    const QString& path = fixture().path;
+    ClientRepository store(path);
+    const auto records = store.get_all();
+    for (auto _ : state) {
+        Json document = Json::array();
+        for (const auto& record : records) {
+            document.push_back(record->to_dict());
+        }
+        const std::string bytes = dump_pretty(document);
+        write_file_atomic(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+
+// The save without the disk: records to bytes only.
+void BM_WriterOnly(benchmark::State& state) {
+    ClientRepository store(fixture().path);
+    const auto records = store.get_all();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(write_client_profiles(records).size());
+    }
+}
+
 BENCHMARK(BM_ClientRepositoryLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClientRepositorySave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TreeLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaxScanOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TreeSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriterOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Our own flag, taken out before Google Benchmark reads the rest.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--store=")) {
+            g_store_path = QString::fromLocal8Bit(arg.mid(8));
+            for (int j = i; j + 1 < argc; ++j) {
+                argv[j] = argv[j + 1];
+            }
+            --argc;
+            --i;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -4,6 +4,8 @@
 
 namespace tessomir {
 
+QString json_too_deep_text() { return QStringLiteral("嵌套层数超过 %1 层").arg(kMaxJsonDepth); }
+
 int json_nesting_depth(const char* data, std::size_t size, int limit) {
     int depth = 0;
     int deepest = 0;
@@ -47,7 +49,7 @@ int json_nesting_depth(const char* data, std::size_t size, int limit) {
 
 void check_json_depth(const QByteArray& utf8) {
     if (json_nesting_depth(utf8.constData(), static_cast<std::size_t>(utf8.size())) > kMaxJsonDepth) {
-        throw Error(QStringLiteral("嵌套层数超过 %1 层").arg(kMaxJsonDepth));
+        throw Error(json_too_deep_text());
     }
 }
 

@@ -2,6 +2,7 @@
 // Nesting limit for JSON read from outside: checked on the raw bytes, before any tree exists,
 // because copying a deep tree recurses once per level and overflows the stack.
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 
 namespace tessomir {
@@ -13,7 +14,10 @@ inline constexpr int kMaxJsonDepth = 256;
 // scan that stops as soon as `limit` is exceeded (returning limit + 1); it does not validate.
 int json_nesting_depth(const char* data, std::size_t size, int limit = kMaxJsonDepth);
 
-// Throws Error "嵌套层数超过 256 层" when the bytes nest deeper than kMaxJsonDepth.
+// The failure text of a document nested too deep: "嵌套层数超过 256 层".
+QString json_too_deep_text();
+
+// Throws Error json_too_deep_text() when the bytes nest deeper than kMaxJsonDepth.
 void check_json_depth(const QByteArray& utf8);
 
 }  // namespace tessomir

@@ -7,25 +7,34 @@
 #include <limits>
 
 namespace tessomir {
-namespace {
+namespace member_rules {
 
-QString key_name(const char* key) {
-    return QString::fromUtf8(key);
+Error not_text(const char* key) {
+    return Error(QStringLiteral("成员 \"%1\" 应为文本").arg(QString::fromUtf8(key)));
 }
 
-// Text member; a value of another JSON type fails the load.
-QString text_member(const Json& value, const char* key) {
-    if (!value.is_string()) {
-        throw Error(QStringLiteral("成员 \"%1\" 应为文本").arg(key_name(key)));
-    }
-    return to_qstring(value.get_ref<const std::string&>());
+Error not_number(const char* key) {
+    return Error(QStringLiteral("成员 \"%1\" 应为数字").arg(QString::fromUtf8(key)));
+}
+
+Error not_array(const char* key) {
+    return Error(QStringLiteral("成员 \"%1\" 应为数组").arg(QString::fromUtf8(key)));
+}
+
+Error not_object(const char* what) {
+    return Error(QStringLiteral("%1应为 JSON 对象").arg(QString::fromUtf8(what)));
+}
+
+Error unknown_member(const char* what, const QString& key) {
+    return Error(QStringLiteral("%1含未知成员 \"%2\"").arg(QString::fromUtf8(what), key));
+}
+
+Error missing_member(const char* key) {
+    return Error(QStringLiteral("消息缺少成员 \"%1\"").arg(QString::fromUtf8(key)));
 }
 
 // A JSON number as an int, saturated at the int range (a fraction is cut off).
-int number_member(const Json& value, const char* key) {
-    if (!value.is_number()) {
-        throw Error(QStringLiteral("成员 \"%1\" 应为数字").arg(key_name(key)));
-    }
+int saturated_int(const Json& value) {
     if (value.is_number_integer()) {
         if (value.is_number_unsigned()) {
             const auto v = value.get<std::uint64_t>();
@@ -42,15 +51,33 @@ int number_member(const Json& value, const char* key) {
                                        static_cast<double>(std::numeric_limits<int>::max())));
 }
 
+}  // namespace member_rules
+
+namespace {
+
+QString text_member(const Json& value, const char* key) {
+    if (!value.is_string()) {
+        throw member_rules::not_text(key);
+    }
+    return to_qstring(value.get_ref<const std::string&>());
+}
+
+int number_member(const Json& value, const char* key) {
+    if (!value.is_number()) {
+        throw member_rules::not_number(key);
+    }
+    return member_rules::saturated_int(value);
+}
+
 void require_object(const Json& value, const char* what) {
     if (!value.is_object()) {
-        throw Error(QStringLiteral("%1应为 JSON 对象").arg(QString::fromUtf8(what)));
+        throw member_rules::not_object(what);
     }
 }
 
 const Json& array_member(const Json& value, const char* key) {
     if (!value.is_array()) {
-        throw Error(QStringLiteral("成员 \"%1\" 应为数组").arg(key_name(key)));
+        throw member_rules::not_array(key);
     }
     return value;
 }
@@ -84,14 +111,14 @@ SessionMessage SessionMessage::from_dict(const Json& object) {
                 timestamp = text_member(item.value(), "timestamp");
             }
         } else {
-            throw Error(QStringLiteral("消息含未知成员 \"%1\"").arg(to_qstring(key)));
+            throw member_rules::unknown_member("消息", to_qstring(key));
         }
     }
     if (speaker == nullptr) {
-        throw Error(QStringLiteral("消息缺少成员 \"speaker\""));
+        throw member_rules::missing_member("speaker");
     }
     if (content == nullptr) {
-        throw Error(QStringLiteral("消息缺少成员 \"content\""));
+        throw member_rules::missing_member("content");
     }
     return SessionMessage(text_member(*speaker, "speaker"), text_member(*content, "content"),
                           std::move(analysis), std::move(timestamp));
@@ -208,7 +235,7 @@ ClientProfile ClientProfile::from_dict(const Json& object) {
         } else if (key == "insight_count") {
             p.insight_count = number_member(value, "insight_count");
         } else {
-            throw Error(QStringLiteral("来访者档案含未知成员 \"%1\"").arg(to_qstring(key)));
+            throw member_rules::unknown_member("来访者档案", to_qstring(key));
         }
     }
     return constructed(std::move(p));

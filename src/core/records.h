@@ -8,6 +8,17 @@
 
 namespace tessomir {
 
+// The member checks of from_dict, shared with the typed store reader so both fail alike.
+namespace member_rules {
+Error not_text(const char* key);
+Error not_number(const char* key);
+Error not_array(const char* key);
+Error not_object(const char* what);          // what: "消息", "咨询记录", "来访者档案", …
+Error unknown_member(const char* what, const QString& key);
+Error missing_member(const char* key);       // of a message
+int saturated_int(const Json& number);       // saturated at the int range, fraction cut off
+}  // namespace member_rules
+
 // One message of a saved round.
 struct SessionMessage {
     QString speaker;

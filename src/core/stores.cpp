@@ -1,6 +1,8 @@
 #include "core/stores.h"
 
 #include "core/logging.h"
+#include "core/store_reader.h"
+#include "core/store_writer.h"
 #include "core/unreadable_copy.h"
 
 #include <QDateTime>
@@ -15,33 +17,28 @@ const QString kClientsSaveFailed = QStringLiteral("保存来访者数据失败: 
 const QString kRoundsLoadFailed = QStringLiteral("加载来访者模式咨询记录失败: %1");
 const QString kRoundsSaveFailed = QStringLiteral("保存来访者模式咨询记录失败: %1");
 
+// The typed reader and writer of each record kind.
+std::vector<std::shared_ptr<ClientProfile>> read_file_records(const QString& path, const ClientProfile*) {
+    return read_client_profiles_file(path);
+}
+std::vector<std::shared_ptr<Session>> read_file_records(const QString& path, const Session*) {
+    return read_sessions_file(path);
+}
+QByteArray write_records(const std::vector<std::shared_ptr<ClientProfile>>& records) {
+    return write_client_profiles(records);
+}
+QByteArray write_records(const std::vector<std::shared_ptr<Session>>& records) {
+    return write_sessions(records);
+}
+
 // Reads the store file into records. A missing file is an empty list; any other failure
 // throws with the reason.
 template <typename Record>
 std::vector<std::shared_ptr<Record>> read_records(const QString& path) {
-    std::vector<std::shared_ptr<Record>> records;
     if (!QFileInfo::exists(path)) {
-        return records;
+        return {};
     }
-    const Json document = parse_json(read_file(path));
-    if (!document.is_array()) {
-        throw Error(QStringLiteral("顶层应为 JSON 数组"));
-    }
-    records.reserve(document.size());
-    for (const auto& element : document) {
-        records.push_back(std::make_shared<Record>(Record::from_dict(element)));
-    }
-    return records;
-}
-
-template <typename Record>
-QByteArray write_records(const std::vector<std::shared_ptr<Record>>& records) {
-    Json document = Json::array();
-    for (const auto& record : records) {
-        document.push_back(record->to_dict());
-    }
-    const std::string bytes = dump_pretty(document);
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return read_file_records(path, static_cast<const Record*>(nullptr));
 }
 
 // The load/save rules both stores share.

@@ -1,0 +1,61 @@
+// Start to first paint of the real program: the same assembly as main() (application set-up,
+// window, engine with its start-up sequence and store loads), quitting once the main window's
+// first paint has been handled. Prints one JSON line: first_paint_s since main() began and the
+// peak resident memory then. scripts/bench measures the wall time around the whole process.
+#include "core/logging.h"
+#include "engine/scheduler.h"
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+QElapsedTimer g_since_main;
+
+// Sees the first paint event of the main window or any of its children, and quits after it
+// has been handled (the queued call runs once the paint has returned).
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* window) : window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (watched == window_ || window_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+            seen_ = true;
+            QTimer::singleShot(0, [] {
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                std::printf("{\"first_paint_s\": %.6f, \"peak_kb\": %ld}\n",
+                            double(g_since_main.nsecsElapsed()) / 1e9, usage.ru_maxrss);
+                std::fflush(stdout);
+                std::_Exit(0);   // no teardown: the figure is the start, not the exit
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool seen_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_since_main.start();
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
+    using namespace tessomir;
+    install_log_handler();
+    ui::prepare_application(app);
+    ui::AssembledApplication assembled(ui::default_app_context(), make_qt_scheduler(), make_thread_pool(3));
+    FirstPaint watcher(&assembled.window());
+    app.installEventFilter(&watcher);
+    assembled.window().show();
+    return app.exec();
+}
