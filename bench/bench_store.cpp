@@ -1,6 +1,7 @@
 // Loading and saving a large clients.json: 100 profiles x 20 rounds x 60 messages (about
 // 58 MB), generated once into a temporary directory.
-#include "core/json_io.h"
+#include "core/file_io.h"
+#include "core/json.h"
 #include "core/records.h"
 #include "core/stores.h"
 

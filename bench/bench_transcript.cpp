@@ -4,6 +4,7 @@
 // offscreen platform, in a window of the main window's transcript size.
 #include "core/constants.h"
 #include "core/conversation.h"
+#include "core/json.h"
 #include "ui/application.h"
 #include "ui/supervisor_view.h"
 #include "ui/transcript_view.h"

@@ -1,7 +1,9 @@
 // Real-time supervision: analysis jobs on the worker pool, results applied on the UI thread
 // only to the very message analysed and only while its conversation is live.
 #include "core/constants.h"
+#include "core/json.h"
 #include "core/logging.h"
+#include "core/qt_strings.h"
 #include "engine/ai_requests.h"
 #include "engine/analysis_rules.h"
 #include "engine/counseling_app.h"

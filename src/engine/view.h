@@ -1,7 +1,7 @@
 #pragma once
 // What the engine asks of the window. The engine reaches the window only through this
 // interface; tests use tests/support/FakeView.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 #include <utility>

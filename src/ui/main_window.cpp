@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/constants.h"
+#include "core/json.h"
 #include "core/logging.h"
 #include "engine/counseling_app.h"
 #include "engine/push_to_talk.h"

@@ -3,6 +3,7 @@
 // (transcript above the input area) and the supervisor panel, and the status bar. It is the
 // engine's View: every display operation the engine asks for lands here and is forwarded to
 // the pane that owns it. Its own timers run on the Scheduler.
+#include "core/json_fwd.h"
 #include "engine/view.h"
 
 #include "ui/dialogs/save_progress_dialog.h"

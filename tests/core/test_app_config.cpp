@@ -1,4 +1,5 @@
 #include "core/app_config.h"
+#include "core/json.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

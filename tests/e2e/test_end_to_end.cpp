@@ -4,6 +4,7 @@
 // built binary itself in a temporary home.
 #include "support/fake_chat_server.h"
 #include "support/temp_home.h"
+#include "core/json.h"
 #include "ui/application.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"

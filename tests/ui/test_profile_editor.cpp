@@ -2,6 +2,8 @@
 #include "test_dialog_support.h"
 
 #include "core/app_config.h"
+#include "core/error.h"
+#include "core/json.h"
 #include "core/stores.h"
 #include "support/fake_chat_server.h"
 #include "support/temp_home.h"

@@ -1,6 +1,7 @@
 // The transcript as a user sees it: the cards' text and tags, accents and icons per role,
 // analysis lines, appending, re-rendering with and without the kept position, icon events.
 #include "core/constants.h"
+#include "core/json.h"
 #include "ui/card_rules.h"
 #include "ui/theme.h"
 #include "ui/transcript_view.h"
