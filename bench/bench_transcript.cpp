@@ -28,8 +28,8 @@ const QString kCounselorLine = QStringLiteral(
 // then alternating client and counsellor entries; every fourth counsellor entry is analysed.
 QList<ConversationMessage> conversation(int cards) {
     QList<ConversationMessage> messages;
-    messages.append({"system", "prompt", Json(), "2026-05-01T10:00:00.000000"});
-    messages.append({"system_display", "欢迎来到咨询室。", Json(), "2026-05-01T10:00:00.000000"});
+    messages.append({QStringLiteral("system"), QStringLiteral("prompt"), Json(), QStringLiteral("2026-05-01T10:00:00.000000")});
+    messages.append({QStringLiteral("system_display"), QStringLiteral("欢迎来到咨询室。"), Json(), QStringLiteral("2026-05-01T10:00:00.000000")});
     for (int i = 1; i < cards; ++i) {
         const bool counselor = i % 2 == 0;
         Json analysis = Json("");
@@ -37,7 +37,7 @@ QList<ConversationMessage> conversation(int cards) {
             analysis = Json{{"technique", "开放式提问"}, {"goal", "鼓励来访者展开叙述"},
                             {"suggestion", "可以再多一些情感反映"}};
         }
-        messages.append({counselor ? "assistant" : "user",
+        messages.append({counselor ? QStringLiteral("assistant") : QStringLiteral("user"),
                          (counselor ? kCounselorLine : kClientLine) + QString::number(i), analysis,
                          QStringLiteral("2026-05-01T10:%1:00.000000").arg(i % 60, 2, 10, QLatin1Char('0'))});
     }
@@ -84,7 +84,7 @@ void BM_AppendCard(benchmark::State& state) {
             index = int(messages.size());
             state.ResumeTiming();
         }
-        t.view.append_card(Role::CLIENT, "assistant", kCounselorLine, Json(""), index++, false);
+        t.view.append_card(Role::CLIENT, QStringLiteral("assistant"), kCounselorLine, Json(""), index++, false);
         finish_drawing(t.view);
     }
 }

@@ -14,6 +14,13 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+// The images compiled into the ui library (tessomir_images.qrc); registered here because a
+// static library's own resource initialiser is dropped by the linker. Q_INIT_RESOURCE must
+// be used outside any namespace.
+static void register_image_resources() {
+    Q_INIT_RESOURCE(tessomir_images);
+}
+
 namespace tessomir::ui {
 
 QString AboutDialog::about_text() {
@@ -23,6 +30,7 @@ QString AboutDialog::about_text() {
 
 AboutDialog::AboutDialog(QWidget* owner, QString logo_path) : QDialog(owner) {
     if (logo_path.isEmpty()) {
+        register_image_resources();
         logo_path = resource_path(LOGO_RELATIVE_PATH);
     }
     setModal(true);

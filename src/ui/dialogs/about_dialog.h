@@ -12,7 +12,7 @@ namespace tessomir::ui {
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    // logo_path: empty means images/logo.png in the program's resource directory.
+    // logo_path: empty means the logo compiled into the program (resource images/logo.png).
     explicit AboutDialog(QWidget* owner, QString logo_path = {});
 
     static QString about_text();
