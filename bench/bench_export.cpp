@@ -1,5 +1,6 @@
 // Exporting a conversation of 500 messages (every counsellor reply analysed) to each format,
 // file write included.
+#include "core/json.h"
 #include "core/text.h"
 #include "export/conversation_export.h"
 

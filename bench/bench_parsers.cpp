@@ -1,5 +1,6 @@
 // The readers of the model's replies: the summary parser and the analysis salvage cascade, on a
 // well-formed reply, on one that needs the repairs, and on one that falls through to the end.
+#include "core/json.h"
 #include "services/json_salvage.h"
 #include "services/summary_parser.h"
 

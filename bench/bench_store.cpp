@@ -3,7 +3,8 @@
 // (scripts/bench passes the stores its Python anchor generated). Beside the store itself: the
 // generic tree it replaced (parse_json + from_dict, to_dict + dump_pretty) and nlohmann's SAX
 // parser with a handler that does nothing, the floor under any SAX-based reader.
-#include "core/json_io.h"
+#include "core/file_io.h"
+#include "core/json.h"
 #include "core/records.h"
 #include "core/store_reader.h"
 #include "core/store_writer.h"

@@ -3,7 +3,8 @@
 //   bench_store_peak [--tree] LOAD_PATH [SAVE_PATH]
 // prints one JSON line: load_s, peak_kb after the load, save_s (when saving), peak_kb_end.
 // --tree loads through the generic tree the store used before, for comparison.
-#include "core/json_io.h"
+#include "core/file_io.h"
+#include "core/json.h"
 #include "core/records.h"
 #include "core/store_reader.h"
 #include "core/store_writer.h"

@@ -4,7 +4,9 @@
 // Every figure includes the layout of the whole text and a repaint of the viewport, on the
 // offscreen platform, in a window of the main window's transcript size.
 #include "core/constants.h"
+#include "bench_conversation.h"
 #include "core/conversation.h"
+#include "core/json.h"
 #include "ui/application.h"
 #include "ui/supervisor_view.h"
 #include "ui/transcript_view.h"
@@ -19,30 +21,9 @@ namespace {
 using namespace tessomir;
 using namespace tessomir::ui;
 
-const QString kClientLine = QStringLiteral("最近工作压力很大，晚上总是睡不着，觉得自己做什么都不够好。");
-const QString kCounselorLine = QStringLiteral(
-    "听起来这段时间你承受了很多。能多说说那些睡不着的夜晚，你脑子里通常在想些什么吗？"
-    "我们可以一起看看这些想法是怎么影响你的情绪和身体的。");
-
-// A client-role conversation of `cards` visible cards: the system prompt, the welcome line,
-// then alternating client and counsellor entries; every fourth counsellor entry is analysed.
-QList<ConversationMessage> conversation(int cards) {
-    QList<ConversationMessage> messages;
-    messages.append({"system", "prompt", Json(), "2026-05-01T10:00:00.000000"});
-    messages.append({"system_display", "欢迎来到咨询室。", Json(), "2026-05-01T10:00:00.000000"});
-    for (int i = 1; i < cards; ++i) {
-        const bool counselor = i % 2 == 0;
-        Json analysis = Json("");
-        if (counselor && i % 8 == 0) {
-            analysis = Json{{"technique", "开放式提问"}, {"goal", "鼓励来访者展开叙述"},
-                            {"suggestion", "可以再多一些情感反映"}};
-        }
-        messages.append({counselor ? "assistant" : "user",
-                         (counselor ? kCounselorLine : kClientLine) + QString::number(i), analysis,
-                         QStringLiteral("2026-05-01T10:%1:00.000000").arg(i % 60, 2, 10, QLatin1Char('0'))});
-    }
-    return messages;
-}
+using bench::conversation;
+using bench::kClientLine;
+using bench::kCounselorLine;
 
 void finish_drawing(QTextEdit& view) {
     view.document()->documentLayout()->documentSize();
@@ -84,7 +65,7 @@ void BM_AppendCard(benchmark::State& state) {
             index = int(messages.size());
             state.ResumeTiming();
         }
-        t.view.append_card(Role::CLIENT, "assistant", kCounselorLine, Json(""), index++, false);
+        t.view.append_card(Role::CLIENT, QStringLiteral("assistant"), kCounselorLine, Json(""), index++, false);
         finish_drawing(t.view);
     }
 }
@@ -128,7 +109,7 @@ void BM_AppendCardShown(benchmark::State& state) {
             index = int(messages.size());
             state.ResumeTiming();
         }
-        t.view.append_card(Role::CLIENT, "assistant", kCounselorLine, Json(""), index++, false);
+        t.view.append_card(Role::CLIENT, QStringLiteral("assistant"), kCounselorLine, Json(""), index++, false);
         QCoreApplication::processEvents();
     }
 }

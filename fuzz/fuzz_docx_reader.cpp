@@ -1,6 +1,6 @@
 // libFuzzer target for the Word reader of the material upload: arbitrary bytes as a .docx
 // package end in paragraphs or in an Error, never in a crash.
-#include "core/json_io.h"
+#include "core/error.h"
 #include "export/docx_reader.h"
 
 #include <QByteArray>

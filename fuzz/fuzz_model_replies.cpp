@@ -2,7 +2,7 @@
 // salvage cascade. Whatever the reply, the summary parser returns a state within range and the
 // cascade returns a JSON value that can be written out again (a direct parse may legitimately
 // give a bare string, number or array); neither crashes.
-#include "core/json_io.h"
+#include "core/json.h"
 #include "services/json_salvage.h"
 #include "services/summary_parser.h"
 

@@ -2,7 +2,7 @@
 // load (values or defaults with the warning line) and survive a save and a second load.
 // Built with -DTESSOMIR_FUZZ=ON under clang (see fuzz/CMakeLists.txt).
 #include "core/app_config.h"
-#include "core/json_io.h"
+#include "core/file_io.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // bytes that load again to equal records.
 // Built with -DTESSOMIR_FUZZ=ON under clang (see fuzz/CMakeLists.txt).
 #include "core/custom_therapies.h"
-#include "core/json_io.h"
+#include "core/file_io.h"
 #include "core/stores.h"
 
 #include <QCoreApplication>

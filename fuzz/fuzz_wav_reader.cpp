@@ -1,6 +1,6 @@
 // libFuzzer target for the WAV reader of the player: arbitrary bytes end in samples or in an
 // Error, never in a read outside the buffer.
-#include "core/json_io.h"
+#include "core/error.h"
 #include "core/wav.h"
 
 #include <QByteArray>

@@ -1,7 +1,11 @@
 #include "core/app_config.h"
 
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/json.h"
 #include "core/logging.h"
 #include "core/unreadable_copy.h"
+#include "core/qt_strings.h"
 
 #include <QFile>
 #include <QFileInfo>

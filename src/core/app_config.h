@@ -1,7 +1,7 @@
 #pragma once
 // The settings file: one single-line JSON object with six keys (and an optional
 // "endpoints" object when the service hosts differ from the defaults).
-#include "core/json_io.h"
+#include "core/json.h"
 #include "core/secret_box.h"
 
 #include <QString>

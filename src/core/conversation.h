@@ -2,7 +2,7 @@
 // One entry of the live conversation, and the speaker-word rules every view of it shares
 // (transcript, round records, export, loading a round).
 #include "core/constants.h"
-#include "core/json_io.h"
+#include "core/json.h"
 
 #include <QString>
 

@@ -1,6 +1,9 @@
 #include "core/custom_therapies.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "core/logging.h"
 #include "core/unreadable_copy.h"
 

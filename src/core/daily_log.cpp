@@ -1,6 +1,7 @@
 #include "core/daily_log.h"
 
-#include "core/json_io.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "core/logging.h"
 #include "core/text.h"
 

@@ -1,6 +1,6 @@
 #include "core/json_depth.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
 
 namespace tessomir {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The JSON value type by name only, for headers that pass it by reference without parsing.
+// The JSON value type by name only, for headers that do not touch its members.
 #include <nlohmann/json_fwd.hpp>
 
 namespace tessomir {

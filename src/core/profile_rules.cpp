@@ -1,5 +1,8 @@
 #include "core/profile_rules.h"
 
+#include "core/json.h"
+#include "core/qt_strings.h"
+
 #include <algorithm>
 #include <limits>
 

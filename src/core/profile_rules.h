@@ -1,6 +1,7 @@
 #pragma once
 // The profile editor's rules: what its eight entries show for a profile, and what a save
 // makes of them. The editor widget only gathers the texts and applies the result.
+#include "core/json_fwd.h"
 #include "core/records.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "core/random_profile.h"
 
+#include "core/json.h"
 #include "core/persona_pools.h"
 
 #include <QRandomGenerator>

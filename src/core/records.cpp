@@ -1,5 +1,8 @@
 #include "core/records.h"
 
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "core/text.h"
 
 #include <algorithm>

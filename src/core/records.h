@@ -1,6 +1,7 @@
 #pragma once
 // The persisted records and their JSON mappings.
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/json.h"
 
 #include <QString>
 #include <memory>

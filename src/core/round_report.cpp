@@ -2,6 +2,7 @@
 
 #include "core/constants.h"
 #include "core/conversation.h"
+#include "core/qt_strings.h"
 #include "core/text.h"
 
 #include <QHash>

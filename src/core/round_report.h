@@ -3,7 +3,7 @@
 // utterances: counts, techniques, highlights, weaknesses, suggestions and the client's state
 // against the round before. A pure function of the records; the viewers and the export only
 // show its result.
-#include "core/json_io.h"
+#include "core/json.h"
 #include "core/records.h"
 
 #include <QString>

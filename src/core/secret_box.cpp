@@ -1,7 +1,7 @@
 #include "core/secret_box.h"
 
-#include "core/json_io.h"
 #include "core/unreadable_copy.h"
+#include "core/error.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "core/store_reader.h"
 
+#include "core/error.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cstring>

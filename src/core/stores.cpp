@@ -1,5 +1,8 @@
 #include "core/stores.h"
 
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/json.h"
 #include "core/logging.h"
 #include "core/store_reader.h"
 #include "core/store_writer.h"

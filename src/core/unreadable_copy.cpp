@@ -1,6 +1,6 @@
 #include "core/unreadable_copy.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/wav.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
 
 #include <QtEndian>
 

@@ -1,5 +1,7 @@
 #include "engine/ai_requests.h"
 
+#include "core/json.h"
+
 namespace tessomir {
 
 std::pair<QString, Json> request_round_summary(const DeepSeekService& service,

@@ -1,6 +1,6 @@
 #pragma once
 // The two structured requests the engine makes of the chat client, in one place.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 #include "services/deepseek_service.h"
 
 #include <QStringList>

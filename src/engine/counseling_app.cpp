@@ -4,8 +4,10 @@
 
 #include "core/constants.h"
 #include "core/custom_therapies.h"
+#include "core/json.h"
 #include "core/logging.h"
 #include "core/paths.h"
+#include "core/qt_strings.h"
 #include "core/text.h"
 #include "engine/prompts.h"
 #include "engine/speech_job.h"

@@ -8,7 +8,7 @@
 #include "core/app_config.h"
 #include "core/conversation.h"
 #include "core/daily_log.h"
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 #include "core/records.h"
 #include "core/stores.h"
 #include "engine/analysis_rules.h"

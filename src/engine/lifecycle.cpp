@@ -1,6 +1,7 @@
 // The round lifecycle: reset with its save layers, ending, switching role_/therapy/client,
 // saving rounds with the progress dialog, loading a saved round, and the session timer.
 #include "core/constants.h"
+#include "core/json.h"
 #include "core/logging.h"
 #include "core/text.h"
 #include "engine/ai_requests.h"

@@ -2,6 +2,8 @@
 
 #include "core/constants.h"
 #include "core/conversation.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "core/text.h"
 
 #include <charconv>

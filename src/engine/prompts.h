@@ -1,6 +1,7 @@
 #pragma once
 // The role-play prompts: the system prompt and the welcome line of a fresh conversation,
 // as pure functions of what the conversation is built from.
+#include "core/json_fwd.h"
 #include "core/records.h"
 #include "engine/random_background.h"
 

@@ -1,5 +1,8 @@
 #include "engine/push_to_talk.h"
 
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "core/wav.h"
 
 #include <mutex>

@@ -3,7 +3,7 @@
 // release ends the recording, which is recognised on the capture's own thread and sent like a
 // typed message. The UI thread owns every field here; a capture thread owns its stream and
 // blocks, reads only its own stop signal and posts everything else back.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 #include "engine/scheduler.h"
 #include "services/aip_speech.h"
 #include "services/audio_capture.h"

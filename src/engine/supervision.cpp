@@ -3,7 +3,9 @@
 #include "engine/supervision.h"
 
 #include "core/constants.h"
+#include "core/json.h"
 #include "core/logging.h"
+#include "core/qt_strings.h"
 #include "engine/ai_requests.h"
 #include "engine/texts.h"
 #include "services/deepseek_service.h"

@@ -1,5 +1,7 @@
 #include "export/conversation_export.h"
 
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "export/document_head.h"
 
 namespace tessomir {

@@ -2,6 +2,7 @@
 // The conversation document: the exported entries of the live conversation, with or
 // without the supervisor's analysis lines, as a Word document or a PDF story.
 #include "core/conversation.h"
+#include "core/json_fwd.h"
 #include "export/docx_writer.h"
 #include "export/export_header.h"
 #include "export/pdf_story.h"

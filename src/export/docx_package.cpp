@@ -1,6 +1,6 @@
 #include "export/docx_package.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
 
 #include <zip.h>
 

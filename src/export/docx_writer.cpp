@@ -1,6 +1,7 @@
 #include "export/docx_writer.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/file_io.h"
 #include "export/docx_package.h"
 
 #include <QXmlStreamWriter>

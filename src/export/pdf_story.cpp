@@ -1,6 +1,7 @@
 #include "export/pdf_story.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/file_io.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -1,5 +1,9 @@
 #include "services/aip_speech.h"
 
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
+
 namespace tessomir {
 namespace {
 

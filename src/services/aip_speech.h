@@ -2,7 +2,7 @@
 // Our own client of Baidu's speech-recognition service: a token from the OAuth endpoint (the
 // same cache as the speech synthesis), then the recording as the service's JSON request.
 #include "core/app_config.h"
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 #include "services/baidu_tts_service.h"
 #include "services/http_client.h"
 

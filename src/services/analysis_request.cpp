@@ -1,6 +1,8 @@
 #include "services/analysis_request.h"
 
+#include "core/json.h"
 #include "core/logging.h"
+#include "core/qt_strings.h"
 #include "services/deepseek_service.h"
 #include "services/json_salvage.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The supervisor's analysis request: the prompt for one counsellor utterance and the
 // mapping returned when the request fails.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 #include <QStringList>

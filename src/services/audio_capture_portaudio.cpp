@@ -1,6 +1,6 @@
 #include "services/audio_capture.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
 #include "services/audio_player_portaudio.h"
 
 #include <portaudio.h>

@@ -1,6 +1,8 @@
 #include "services/baidu_tts_service.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/json.h"
 #include "core/logging.h"
 #include "core/speech_text.h"
 #include "core/text.h"

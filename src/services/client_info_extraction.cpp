@@ -1,5 +1,8 @@
 #include "services/client_info_extraction.h"
 
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "services/deepseek_service.h"
 #include "services/json_salvage.h"
 

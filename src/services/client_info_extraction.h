@@ -1,7 +1,7 @@
 #pragma once
 // The profile draft of a material upload: the instruction to the model and the tolerant
 // reading of its reply into the upload's mapping.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 

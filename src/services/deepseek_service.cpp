@@ -1,6 +1,10 @@
 // The chat-completions client: request body, one attempt, and the retry wrapper around it.
 #include "services/deepseek_service.h"
 
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
+
 #include <QRandomGenerator>
 
 namespace tessomir {

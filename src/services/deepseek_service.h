@@ -1,7 +1,7 @@
 #pragma once
 // The client of the chat-completions service. Every language-model request goes through
 // chat(); the structured requests (summary, analysis, profile extraction) are built on it.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 #include "services/http_client.h"
 #include "services/retry.h"  // Sleeper, real_sleep
 

@@ -1,6 +1,6 @@
 #pragma once
 // A small blocking HTTP client interface; production is libcurl.
-#include "core/json_io.h"
+#include "core/error.h"
 
 #include <QByteArray>
 #include <QString>

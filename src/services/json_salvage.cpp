@@ -1,6 +1,9 @@
 #include "services/json_salvage.h"
 
+#include "core/error.h"
+#include "core/json.h"
 #include "core/logging.h"
+#include "core/qt_strings.h"
 #include "core/text.h"
 
 #include <QRegularExpression>

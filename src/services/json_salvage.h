@@ -3,7 +3,7 @@
 // code fence, prose around the object, bare keys, single quotes or trailing commas.
 // Usable by every structured request; parsing stays strict (a raw line break inside a
 // string is an error the repairs do not fix).
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 #include <optional>

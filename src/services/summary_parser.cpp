@@ -1,7 +1,10 @@
 #include "services/summary_parser.h"
 
 #include "core/conversation.h"  // json_truthy
+#include "core/error.h"
+#include "core/json.h"
 #include "core/logging.h"
+#include "core/qt_strings.h"
 #include "core/text.h"
 
 #include <cmath>

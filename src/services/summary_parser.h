@@ -2,7 +2,7 @@
 // Reading the model's round summary: a summary text followed by the client's state as a JSON
 // object. Models often ignore the format, so the parser anchors on the last "{" and always
 // yields a usable pair.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 #include <utility>

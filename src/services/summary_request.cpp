@@ -1,6 +1,9 @@
 #include "services/summary_request.h"
 
+#include "core/error.h"
+#include "core/json.h"
 #include "core/logging.h"
+#include "core/qt_strings.h"
 #include "services/deepseek_service.h"
 #include "services/summary_parser.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The request text that asks the model for a round summary and a state assessment.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "ui/card_rules.h"
 
 #include "core/constants.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "core/text.h"
 #include "ui/theme.h"
 

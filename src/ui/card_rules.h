@@ -3,7 +3,7 @@
 // of and which tags each carries, the tag styles, the analysis lines per role, the icon colour,
 // the time texts and the supervisor pane's fingerprints. The views only insert what these give.
 #include "core/conversation.h"
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 #include "ui/tagged_text_view.h"
 
 #include <QDateTime>

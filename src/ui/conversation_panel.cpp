@@ -1,6 +1,6 @@
 #include "ui/conversation_panel.h"
 
-#include "core/json_io.h"
+#include "core/json.h"
 #include "engine/counseling_app.h"
 #include "engine/push_to_talk.h"
 #include "ui/analysis_icon_colors.h"

@@ -3,6 +3,8 @@
 #include "core/app_config.h"
 #include "core/constants.h"
 #include "engine/client_styles.h"
+#include "core/json.h"
+#include "core/logging.h"
 #include "engine/counseling_app.h"
 #include "engine/scheduler.h"
 #include "ui/conversation_panel.h"

@@ -4,6 +4,7 @@
 // assembles them, wires their controls to the engine's operations and is the engine's View:
 // every display operation the engine asks for lands here and is forwarded to the part that
 // owns it. Its own timers run on the Scheduler.
+#include "core/json_fwd.h"
 #include "engine/view.h"
 
 #include "ui/dialogs/save_progress_dialog.h"

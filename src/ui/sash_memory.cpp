@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/conversation.h"
+#include "core/json.h"
 
 #include <QChildEvent>
 #include <QMouseEvent>

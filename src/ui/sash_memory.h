@@ -3,7 +3,7 @@
 // "supervisor" y of the vertical ones). A release of the left button on a paned window (its
 // sash or border) stores that window's first sash; 400 ms after start the stored positions are
 // restored once, clamped so a position from a larger window stays in view.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <QObject>
 #include <QSplitter>

@@ -1,5 +1,6 @@
 #include "ui/transcript_view.h"
 
+#include "core/json.h"
 #include "ui/card_rules.h"
 #include "ui/theme.h"
 

@@ -3,6 +3,7 @@
 // read-only view. Counsellor cards end their body with the analysis icon, whose hover and
 // click are reported as signals; the window applies the supervision rules to them.
 #include "core/conversation.h"
+#include "core/json_fwd.h"
 #include "ui/card_view.h"
 
 #include <QList>

@@ -1,4 +1,6 @@
 #include "core/app_config.h"
+#include "core/error.h"
+#include "core/json.h"
 
 #include <QFile>
 #include <QFileInfo>

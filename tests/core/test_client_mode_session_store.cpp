@@ -1,3 +1,5 @@
+#include "core/error.h"
+#include "core/json.h"
 #include "core/stores.h"
 
 #include <QDir>

@@ -2,7 +2,8 @@
 #include "core/app_config.h"
 #include "core/custom_therapies.h"
 #include "core/json_depth.h"
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/json.h"
 #include "core/stores.h"
 
 #include <QDir>

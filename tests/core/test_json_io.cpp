@@ -1,4 +1,6 @@
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/json.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

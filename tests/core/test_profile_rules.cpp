@@ -1,4 +1,5 @@
 // The profile editor's save rules and its scale-score text.
+#include "core/json.h"
 #include "core/profile_rules.h"
 
 #include <gtest/gtest.h>

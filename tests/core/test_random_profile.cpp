@@ -1,4 +1,5 @@
 // The random client: the draw order, the pools of each gender and the ranges.
+#include "core/json.h"
 #include "core/persona_pools.h"
 #include "core/random_profile.h"
 

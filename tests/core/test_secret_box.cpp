@@ -1,6 +1,6 @@
 #include "core/secret_box.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
 
 #include <QDir>
 #include <QFile>

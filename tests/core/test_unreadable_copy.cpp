@@ -2,6 +2,7 @@
 // program writes them again; the run remembers them for the start-up report.
 #include "core/app_config.h"
 #include "core/custom_therapies.h"
+#include "core/error.h"
 #include "core/unreadable_copy.h"
 
 #include <QDir>

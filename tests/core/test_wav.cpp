@@ -1,4 +1,4 @@
-#include "core/json_io.h"
+#include "core/error.h"
 #include "core/wav.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,10 @@
 // reply appears as a card, and the daily log holds the exchange. A second test starts the
 // built binary itself in a temporary home.
 #include "support/e2e_setup.h"
+#include "support/fake_chat_server.h"
+#include "support/temp_home.h"
+#include "core/json.h"
+#include "ui/application.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
 #include "ui/supervisor_view.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A CounselingApp on a temporary home with the recording view, the virtual clock, the inline
 // worker pool and, when a key is set, the real chat client against a loopback fake server.
+#include "core/json.h"
 #include "engine/counseling_app.h"
 #include "support/fake_chat_server.h"
 #include "support/fake_view.h"

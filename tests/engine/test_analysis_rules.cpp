@@ -1,4 +1,5 @@
 // Icon states, the suggestion card text and the context lines of an analysis.
+#include "core/json.h"
 #include "engine/analysis_rules.h"
 
 #include <gtest/gtest.h>

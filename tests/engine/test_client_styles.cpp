@@ -1,5 +1,6 @@
 // The AI client's conversation styles: the table, the paragraph in the system entry, and the
 // engine applying a change to the next request only.
+#include "core/qt_strings.h"
 #include "engine/client_styles.h"
 #include "engine/engine_harness.h"
 #include "engine/prompts.h"

@@ -1,6 +1,9 @@
 // Start-up, the fresh conversation, add_message and the send-and-reply exchange.
 #include "engine_harness.h"
 
+#include "core/json.h"
+#include "core/qt_strings.h"
+
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

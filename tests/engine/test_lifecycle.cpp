@@ -1,6 +1,9 @@
 // The round lifecycle: every question sequence, both saves, loading a round, the timer.
 #include "engine_harness.h"
 
+#include "core/json.h"
+#include "core/qt_strings.h"
+
 #include "support/log_capture.h"
 
 #include <QDir>

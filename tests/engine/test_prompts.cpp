@@ -1,4 +1,5 @@
 // The system prompt and welcome line of a fresh conversation, byte for byte.
+#include "core/json.h"
 #include "engine/prompts.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+#include "core/error.h"
+#include "core/json.h"
 #include "engine/push_to_talk.h"
 
 #include "core/wav.h"

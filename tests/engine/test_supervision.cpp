@@ -2,6 +2,8 @@
 // result may never touch.
 #include "engine_harness.h"
 
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "engine/analysis_rules.h"
 #include "support/log_capture.h"
 

@@ -1,6 +1,8 @@
 // Questions to the supervisor: quoting into the box, expansion at sending, the request.
 #include "engine_harness.h"
 
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "engine/quote_rules.h"
 #include "support/log_capture.h"
 

@@ -1,5 +1,7 @@
 #include "outside_readers.h"
 
+#include "core/json.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>

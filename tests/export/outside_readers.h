@@ -1,7 +1,7 @@
 #pragma once
 // Readers we did not write, run as separate programs: python3-docx for Word files,
 // poppler's pdftotext and pdffonts for PDFs.
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,8 @@
 // The conversation document: entries, analysis lines per role, and the Word and PDF files
 // as python-docx and poppler read them.
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "export/conversation_export.h"
 #include "outside_readers.h"
 

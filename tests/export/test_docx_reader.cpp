@@ -1,4 +1,5 @@
 // The Word reader: documents made by python-docx and by hand-built packages.
+#include "core/error.h"
 #include "export/docx_package.h"
 #include "export/docx_reader.h"
 #include "export/docx_writer.h"

@@ -1,4 +1,7 @@
 // The Word writer, checked by python-docx: styles, run formats and texts as typed.
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "export/docx_writer.h"
 #include "outside_readers.h"
 

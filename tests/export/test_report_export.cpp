@@ -1,4 +1,5 @@
 // The round report as Word and PDF files, read back by python-docx and pdftotext.
+#include "core/qt_strings.h"
 #include "export/report_export.h"
 #include "outside_readers.h"
 

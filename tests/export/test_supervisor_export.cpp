@@ -1,6 +1,8 @@
 // The supervisor record: entries read back from the pane's plain text, and the Word and PDF
 // files as python-docx and pdftotext read them.
 #include "core/constants.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "export/supervisor_export.h"
 #include "outside_readers.h"
 

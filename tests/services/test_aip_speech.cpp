@@ -1,3 +1,6 @@
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "services/aip_speech.h"
 
 #include "core/wav.h"

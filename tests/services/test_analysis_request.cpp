@@ -1,5 +1,6 @@
 // analyze_counselor_message end to end: both requirement blocks, the context window, the
 // system message, the cascade on the reply, and the request-failure mapping.
+#include "core/json.h"
 #include "services/deepseek_service.h"
 #include "support/fake_chat_server.h"
 #include "support/log_capture.h"

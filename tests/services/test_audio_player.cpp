@@ -1,7 +1,8 @@
 #include "services/audio_player.h"
 #include "services/audio_player_portaudio.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/file_io.h"
 #include "core/wav.h"
 
 #include <QTemporaryDir>

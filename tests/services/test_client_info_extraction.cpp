@@ -1,4 +1,7 @@
 // Drafting a profile from material text: the request sent and the reading of the reply.
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "services/client_info_extraction.h"
 #include "services/deepseek_service.h"
 #include "support/fake_chat_server.h"

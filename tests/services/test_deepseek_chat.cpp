@@ -1,4 +1,7 @@
 // DeepSeekService::chat through the real curl client against the loopback chat server.
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "services/deepseek_service.h"
 #include "support/fake_chat_server.h"
 #include "support/log_capture.h"

@@ -1,5 +1,6 @@
 // The salvage cascade that reads the supervisor's reply: fences, direct parse, span,
 // repairs, and the fallback mapping with its warning.
+#include "core/json.h"
 #include "services/json_salvage.h"
 #include "support/log_capture.h"
 

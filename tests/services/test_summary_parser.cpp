@@ -1,5 +1,6 @@
 // The round-summary reply parser: anchoring on the last "{", colon stripping, level
 // conversion and clamping, truth of insight_gained, and the fallbacks with their log lines.
+#include "core/json.h"
 #include "services/summary_parser.h"
 #include "support/log_capture.h"
 

@@ -1,4 +1,5 @@
 // generate_session_summary end to end: the request text, the parsed result and the fallbacks.
+#include "core/json.h"
 #include "services/deepseek_service.h"
 #include "support/fake_chat_server.h"
 #include "support/log_capture.h"

@@ -2,7 +2,6 @@
 // The end-to-end tests' set-up: the program as main() assembles it (real scheduler, real worker
 // pool), in a temporary home, with its chat endpoint on a loopback fake server and no sound
 // system, plus waiting on the real event loop.
-#include "core/json_io.h"
 #include "support/fake_chat_server.h"
 #include "support/no_audio.h"
 #include "support/temp_home.h"

@@ -1,5 +1,7 @@
 #include "fake_baidu_server.h"
 
+#include "core/json.h"
+#include "core/qt_strings.h"
 #include "core/wav.h"
 
 #include <QList>

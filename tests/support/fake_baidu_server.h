@@ -4,7 +4,7 @@
 #include "fake_http_server.h"
 
 #include "core/app_config.h"
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <optional>
 

@@ -1,5 +1,9 @@
 #include "fake_chat_server.h"
 
+#include "core/error.h"
+#include "core/json.h"
+#include "core/qt_strings.h"
+
 namespace tessomir::test {
 
 QByteArray FakeChatServer::choices_body(const QString& content) {

@@ -2,7 +2,7 @@
 // The chat-completions service on loopback: scripts "/v1/chat/completions" on a FakeHttpServer.
 #include "fake_http_server.h"
 
-#include "core/json_io.h"
+#include "core/json_fwd.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "fake_view.h"
 
+#include "core/json.h"
 #include "engine/quote_rules.h"
 
 namespace tessomir::test {

@@ -1,6 +1,7 @@
 #pragma once
 // A View that records every call as a line ("flash_hint|✓ …|4000"), answers questions from a
 // script (an empty script answers No, as closing a box does) and holds the input boxes' text.
+#include "core/json_fwd.h"
 #include "engine/view.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a test's application away from the host's sound system: no input device is found, and
 // a capture started anyway fails to open, as on a machine without a microphone.
-#include "core/json_io.h"
+#include "core/error.h"
 #include "engine/counseling_app.h"
 #include "services/audio_capture.h"
 

@@ -3,7 +3,7 @@
 #include "core/resources.h"
 #include "ui/dialogs/about_dialog.h"
 
-#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -81,27 +81,19 @@ TEST(About, TheDialogIsAsLargeAsItsContentNeeds) {
     EXPECT_LT(d.text_view()->height(), 200);
 }
 
-TEST(Resources, TheExecutableDirectoryThenTheInstalledShareDirectory) {
-    QTemporaryDir root;
-    QDir base(root.path());
-    ASSERT_TRUE(base.mkpath(QStringLiteral("build/images")));
-    ASSERT_TRUE(base.mkpath(QStringLiteral("prefix/bin")));
-    ASSERT_TRUE(base.mkpath(QStringLiteral("prefix/share/tessomir/images")));
-    ASSERT_TRUE(base.mkpath(QStringLiteral("bare")));
-    struct Case {
-        const char* exe_dir;
-        const char* resource_dir;
-    };
-    const Case cases[] = {
-        {"build", "build"},                            // build tree: images next to the binary
-        {"prefix/bin", "prefix/share/tessomir"},       // after installation
-        {"bare", "bare"},                              // neither: the binary's own directory
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(resource_dir_for(base.filePath(QString::fromUtf8(c.exe_dir))),
-                  QDir::cleanPath(base.filePath(QString::fromUtf8(c.resource_dir))))
-            << c.exe_dir;
-    }
+TEST(Resources, TheLogoIsCompiledIntoTheProgramAndShownByDefault) {
+    EXPECT_EQ(resource_path(LOGO_RELATIVE_PATH), QStringLiteral(":/tessomir/images/logo.png"));
+    // The default dialog reads the logo from the resource, whatever directory the binary runs from.
+    ui::AboutDialog d(nullptr);
+    const QPixmap shown = d.logo_label()->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), QSize(60, 60));
+    EXPECT_TRUE(d.logo_label()->text().isEmpty());
+    QFile compiled(resource_path(LOGO_RELATIVE_PATH));
+    QFile source(kLogo);
+    ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(compiled.readAll(), source.readAll());
 }
 
 }  // namespace

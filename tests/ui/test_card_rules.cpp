@@ -1,6 +1,7 @@
 // The card rules as data, without a window: runs and tags of a card, analysis lines, icon
 // colour, times and the supervisor pane's fingerprints.
 #include "core/constants.h"
+#include "core/json.h"
 #include "ui/card_rules.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #pragma once
 // Small builders the dialog tests share, and the scripted boxes.
+#include "core/json_fwd.h"
 #include "core/records.h"
 #include "support/scripted_boxes.h"
 

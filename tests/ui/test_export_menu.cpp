@@ -1,6 +1,7 @@
 // The export menu driven as a user would: its entries, the save dialogs, the files it writes,
 // the hint and the boxes.
 #include "core/constants.h"
+#include "core/json.h"
 #include "export/docx_reader.h"
 #include "ui/export_menu.h"
 

@@ -1,5 +1,6 @@
 // Font presets: the size table, and when the window writes the chosen preset.
 #include "test_main_window_fixture.h"
+#include "core/json.h"
 #include "ui/font_presets.h"
 #include "ui/supervisor_view.h"
 #include "ui/toolbar.h"

@@ -4,6 +4,8 @@
 #include "support/dialog_fixtures.h"
 
 #include "core/app_config.h"
+#include "core/error.h"
+#include "core/json.h"
 #include "core/stores.h"
 #include "support/fake_chat_server.h"
 #include "support/temp_home.h"

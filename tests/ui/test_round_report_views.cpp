@@ -1,6 +1,7 @@
 // The saved-round viewers show the round's summary and its supervisor report, and export the
 // report; the growth-curve window shows the series, its empty state, opens a clicked round and
 // saves its picture.
+#include "core/qt_strings.h"
 #include "test_dialog_support.h"
 
 #include "core/app_config.h"

@@ -1,5 +1,6 @@
 // Sash memory: the restore clamps as a table, and the window's release/restore binding.
 #include "test_main_window_fixture.h"
+#include "core/json.h"
 #include "ui/sash_memory.h"
 
 #include <QSplitterHandle>

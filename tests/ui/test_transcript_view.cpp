@@ -2,6 +2,7 @@
 // analysis lines, appending, re-rendering with and without the kept position, icon events,
 // clicks that leave the scroll alone, and an analysis result applied in place against a redraw.
 #include "core/constants.h"
+#include "core/json.h"
 #include "ui/card_rules.h"
 #include "ui/theme.h"
 #include "ui/transcript_view.h"

@@ -20,6 +20,13 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+// The images compiled into the ui library (tessomir_images.qrc); registered here because a
+// static library's own resource initialiser is dropped by the linker. Q_INIT_RESOURCE must
+// be used outside any namespace.
+static void register_image_resources() {
+    Q_INIT_RESOURCE(tessomir_images);
+}
+
 namespace tessomir::ui {
 namespace {
 
@@ -46,6 +53,7 @@ QString AboutDialog::about_text() {
 AboutDialog::AboutDialog(QWidget* owner, QString logo_path, QString data_dir)
     : QDialog(owner), open_folder_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     if (logo_path.isEmpty()) {
+        register_image_resources();
         logo_path = resource_path(LOGO_RELATIVE_PATH);
     }
     if (data_dir.isEmpty()) {

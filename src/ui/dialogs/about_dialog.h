@@ -15,7 +15,7 @@ namespace tessomir::ui {
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    // logo_path: empty means images/logo.png in the program's resource directory.
+    // logo_path: empty means the logo compiled into the program (resource images/logo.png).
     // data_dir: empty means the program's data directory.
     explicit AboutDialog(QWidget* owner, QString logo_path = {}, QString data_dir = {});
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/client_history_dialog.h"
 
+#include "core/error.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/progress_chart_window.h"
 #include "ui/dialogs/round_transcript.h"

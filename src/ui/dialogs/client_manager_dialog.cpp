@@ -1,5 +1,7 @@
 #include "ui/dialogs/client_manager_dialog.h"
 
+#include "core/error.h"
+#include "core/json.h"
 #include "core/profile_rules.h"
 #include "services/deepseek_service.h"
 #include "ui/dialogs/client_card.h"

@@ -3,6 +3,7 @@
 // profile by its position in the store's list; the refresh callback re-reads the store and
 // replaces the profile objects, while positions stay valid.
 #include "core/app_config.h"
+#include "core/json_fwd.h"
 #include "core/random_profile.h"
 #include "core/stores.h"
 #include "ui/dialogs/client_history_dialog.h"

@@ -1,6 +1,7 @@
 #include "ui/dialogs/material_file.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/file_io.h"
 #include "export/docx_reader.h"
 
 #include <QStringDecoder>

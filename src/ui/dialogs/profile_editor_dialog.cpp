@@ -1,5 +1,6 @@
 #include "ui/dialogs/profile_editor_dialog.h"
 
+#include "core/error.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>

@@ -1,6 +1,7 @@
 #include "ui/dialogs/progress_chart_window.h"
 
-#include "core/json_io.h"
+#include "core/error.h"
+#include "core/file_io.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/message_boxes.h"
 #include "ui/progress_texts.h"

@@ -1,5 +1,6 @@
 #include "ui/dialogs/session_history_dialog.h"
 
+#include "core/error.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/round_transcript.h"
 #include "ui/theme.h"

@@ -1,9 +1,8 @@
-#include "core/json_io.h"
-#include "core/dir_sync.h"
+#include "core/json.h"
 #include "core/json_depth.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "core/error.h"
+#include "core/qt_strings.h"
 
 namespace tessomir {
 namespace {
@@ -85,53 +84,11 @@ Json parse_json(const QByteArray& utf8) {
     }
 }
 
-std::string to_std(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QString to_qstring(const std::string& utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 QString json_text(const Json& value) {
     if (!value.is_string()) {
         throw Error(QStringLiteral("应为文本，实际为 %1").arg(QString::fromUtf8(value.type_name())));
     }
     return to_qstring(value.get_ref<const std::string&>());
-}
-
-QByteArray read_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
-    return bytes;
-}
-
-void write_file_atomic(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
-    // Unbuffered, so a short write (disk full, size limit) shows here instead of a commit
-    // that reports success over a truncated file.
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        const QString reason = file.error() != QFileDevice::NoError && written < 0
-                                   ? file.errorString()
-                                   : QStringLiteral("写入不完整（%1/%2 字节）").arg(qMax<qint64>(written, 0)).arg(bytes.size());
-        file.cancelWriting();
-        throw Error(QStringLiteral("%1: %2").arg(path, reason));
-    }
-    if (!file.commit()) {
-        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
-    sync_directory_of(path);
 }
 
 }  // namespace tessomir
