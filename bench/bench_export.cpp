@@ -29,8 +29,8 @@ std::vector<ConversationMessage> conversation_of(int count) {
     return messages;
 }
 
-const ExportHeader& header() {
-    static const ExportHeader h = ExportHeader::make(Role::COUNSELOR, QStringLiteral("认知行为"), QDateTime::currentDateTime());
+const HeadLines& header() {
+    static const HeadLines h = HeadLines::make(Role::COUNSELOR, QStringLiteral("认知行为"), QDateTime::currentDateTime());
     return h;
 }
 

@@ -68,7 +68,7 @@ void add_analysis_to_pdf(PdfStory& story, const QStringList& lines) {
     }
 }
 
-DocxWriter conversation_docx(const ExportHeader& header, const std::vector<ConversationEntry>& entries) {
+DocxWriter conversation_docx(const HeadLines& header, const std::vector<ConversationEntry>& entries) {
     DocxWriter doc = docx_with_head(export_text::CONVERSATION_TITLE, header);
     for (const ConversationEntry& entry : entries) {
         DocxParagraph& paragraph = doc.add_paragraph();
@@ -80,7 +80,7 @@ DocxWriter conversation_docx(const ExportHeader& header, const std::vector<Conve
     return doc;
 }
 
-PdfStory conversation_pdf_story(const ExportHeader& header, const std::vector<ConversationEntry>& entries) {
+PdfStory conversation_pdf_story(const HeadLines& header, const std::vector<ConversationEntry>& entries) {
     PdfStory story = pdf_story_with_head(export_text::CONVERSATION_TITLE, header);
     for (const ConversationEntry& entry : entries) {
         story.add_paragraph(PdfStyle::Body, QStringLiteral("<b>%1:</b> %2")

@@ -4,7 +4,7 @@
 #include "core/conversation.h"
 #include "core/json_fwd.h"
 #include "export/docx_writer.h"
-#include "export/export_header.h"
+#include "export/head_lines.h"
 #include "export/pdf_story.h"
 
 #include <QStringList>
@@ -32,7 +32,7 @@ void add_analysis_to_doc(DocxWriter& doc, const QStringList& lines);
 // Each analysis line, escaped, as its own paragraph in the analysis style.
 void add_analysis_to_pdf(PdfStory& story, const QStringList& lines);
 
-DocxWriter conversation_docx(const ExportHeader& header, const std::vector<ConversationEntry>& entries);
-PdfStory conversation_pdf_story(const ExportHeader& header, const std::vector<ConversationEntry>& entries);
+DocxWriter conversation_docx(const HeadLines& header, const std::vector<ConversationEntry>& entries);
+PdfStory conversation_pdf_story(const HeadLines& header, const std::vector<ConversationEntry>& entries);
 
 }  // namespace tessomir

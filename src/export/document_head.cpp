@@ -2,7 +2,7 @@
 
 namespace tessomir {
 
-DocxWriter docx_with_head(const QString& title, const ExportHeader& header) {
+DocxWriter docx_with_head(const QString& title, const HeadLines& header) {
     DocxWriter doc;
     doc.set_title(title);
     doc.add_heading(title, 0);
@@ -12,7 +12,7 @@ DocxWriter docx_with_head(const QString& title, const ExportHeader& header) {
     return doc;
 }
 
-PdfStory pdf_story_with_head(const QString& title, const ExportHeader& header) {
+PdfStory pdf_story_with_head(const QString& title, const HeadLines& header) {
     PdfStory story;
     story.add_paragraph(PdfStyle::Title, pdf_escape(title));
     story.add_spacer(12);

@@ -2,12 +2,12 @@
 // The head both exported documents open with: the title, the role and therapy line and the
 // export time (and, in Word, the separator line).
 #include "export/docx_writer.h"
-#include "export/export_header.h"
+#include "export/head_lines.h"
 #include "export/pdf_story.h"
 
 namespace tessomir {
 
-DocxWriter docx_with_head(const QString& title, const ExportHeader& header);
-PdfStory pdf_story_with_head(const QString& title, const ExportHeader& header);
+DocxWriter docx_with_head(const QString& title, const HeadLines& header);
+PdfStory pdf_story_with_head(const QString& title, const HeadLines& header);
 
 }  // namespace tessomir

@@ -5,14 +5,14 @@
 
 namespace tessomir {
 
-ExportHeader report_header(const QString& whose, int round_number, const QString& round_timestamp,
+HeadLines report_header(const QString& whose, int round_number, const QString& round_timestamp,
                            const QDateTime& now) {
     return {QStringLiteral("%1 | 第 %2 轮 - %3")
                 .arg(whose, QString::number(round_number), text::timestamp_minutes(round_timestamp)),
             export_text::time_line(now)};
 }
 
-DocxWriter report_docx(const ExportHeader& header, const RoundReport& report, ReportPerspective perspective) {
+DocxWriter report_docx(const HeadLines& header, const RoundReport& report, ReportPerspective perspective) {
     DocxWriter doc = docx_with_head(report_export_text::TITLE, header);
     for (const ReportSection& section : report_sections(report, perspective)) {
         doc.add_heading(section.heading, 1);
@@ -23,7 +23,7 @@ DocxWriter report_docx(const ExportHeader& header, const RoundReport& report, Re
     return doc;
 }
 
-PdfStory report_pdf_story(const ExportHeader& header, const RoundReport& report, ReportPerspective perspective) {
+PdfStory report_pdf_story(const HeadLines& header, const RoundReport& report, ReportPerspective perspective) {
     PdfStory story = pdf_story_with_head(report_export_text::TITLE, header);
     for (const ReportSection& section : report_sections(report, perspective)) {
         story.add_paragraph(PdfStyle::Body, QStringLiteral("<b>%1</b>").arg(pdf_escape(section.heading)));

@@ -3,7 +3,7 @@
 // (title, a line naming the round, the export time) as the other exports.
 #include "core/round_report.h"
 #include "export/docx_writer.h"
-#include "export/export_header.h"
+#include "export/head_lines.h"
 #include "export/pdf_story.h"
 
 #include <QDateTime>
@@ -17,10 +17,10 @@ inline const QString FILE_NAME = QStringLiteral("督导报告");
 }  // namespace report_export_text
 
 // "{whose} | 第 {round} 轮 - {time}" and the export time line.
-ExportHeader report_header(const QString& whose, int round_number, const QString& round_timestamp,
+HeadLines report_header(const QString& whose, int round_number, const QString& round_timestamp,
                            const QDateTime& now);
 
-DocxWriter report_docx(const ExportHeader& header, const RoundReport& report, ReportPerspective perspective);
-PdfStory report_pdf_story(const ExportHeader& header, const RoundReport& report, ReportPerspective perspective);
+DocxWriter report_docx(const HeadLines& header, const RoundReport& report, ReportPerspective perspective);
+PdfStory report_pdf_story(const HeadLines& header, const RoundReport& report, ReportPerspective perspective);
 
 }  // namespace tessomir

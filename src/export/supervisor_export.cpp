@@ -38,7 +38,7 @@ std::vector<SupervisorEntry> get_supervisor_entries(const QString& pane_text) {
     return entries;
 }
 
-DocxWriter supervisor_docx(const ExportHeader& header, const std::vector<SupervisorEntry>& entries) {
+DocxWriter supervisor_docx(const HeadLines& header, const std::vector<SupervisorEntry>& entries) {
     DocxWriter doc = docx_with_head(export_text::SUPERVISOR_TITLE, header);
     for (const SupervisorEntry& entry : entries) {
         doc.add_paragraph(entry.head, RunFormat{true, false, export_text::ENTRY_SIZE_HALF_POINTS, {}});
@@ -49,7 +49,7 @@ DocxWriter supervisor_docx(const ExportHeader& header, const std::vector<Supervi
     return doc;
 }
 
-PdfStory supervisor_pdf_story(const ExportHeader& header, const std::vector<SupervisorEntry>& entries) {
+PdfStory supervisor_pdf_story(const HeadLines& header, const std::vector<SupervisorEntry>& entries) {
     PdfStory story = pdf_story_with_head(export_text::SUPERVISOR_TITLE, header);
     for (const SupervisorEntry& entry : entries) {
         story.add_paragraph(PdfStyle::Body, QStringLiteral("<b>%1</b>").arg(pdf_escape(entry.head)));

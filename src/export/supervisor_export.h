@@ -2,7 +2,7 @@
 // The supervisor record, read back from the supervisor pane's plain text, as a Word
 // document or a PDF story.
 #include "export/docx_writer.h"
-#include "export/export_header.h"
+#include "export/head_lines.h"
 #include "export/pdf_story.h"
 
 #include <QString>
@@ -22,8 +22,8 @@ struct SupervisorEntry {
 // paragraph becomes an entry whose first line is its head.
 std::vector<SupervisorEntry> get_supervisor_entries(const QString& pane_text);
 
-DocxWriter supervisor_docx(const ExportHeader& header, const std::vector<SupervisorEntry>& entries);
+DocxWriter supervisor_docx(const HeadLines& header, const std::vector<SupervisorEntry>& entries);
 // Unlike the conversation, every content line is a paragraph of its own.
-PdfStory supervisor_pdf_story(const ExportHeader& header, const std::vector<SupervisorEntry>& entries);
+PdfStory supervisor_pdf_story(const HeadLines& header, const std::vector<SupervisorEntry>& entries);
 
 }  // namespace tessomir

@@ -147,7 +147,7 @@ void ExportMenu::export_conversation(Format format, bool include_suggestion) {
         // Read after the dialog: replies that arrived while it was open belong to the export,
         // and a reference taken before it may no longer be valid.
         const QString role = sources_.role();
-        const ExportHeader header = ExportHeader::make(role, sources_.therapy(), now_());
+        const HeadLines header = HeadLines::make(role, sources_.therapy(), now_());
         const auto entries = conversation_entries(sources_.messages(), role, include_suggestion);
         if (format == Format::Word) {
             conversation_docx(header, entries).save(path);
@@ -168,7 +168,7 @@ void ExportMenu::export_supervisor(Format format) {
         return;
     }
     write_to_chosen_file(format, SUPERVISOR_FILE_NAME, [&](const QString& path) {
-        const ExportHeader header = ExportHeader::make(sources_.role(), sources_.therapy(), now_());
+        const HeadLines header = HeadLines::make(sources_.role(), sources_.therapy(), now_());
         if (format == Format::Word) {
             supervisor_docx(header, entries).save(path);
         } else {

@@ -102,7 +102,7 @@ void export_round_report(QWidget* parent, MessageBoxes& boxes, const QString& pa
                          ReportPerspective perspective) {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const ExportHeader header = report_header(whose, round_number, round.timestamp, QDateTime::currentDateTime());
+        const HeadLines header = report_header(whose, round_number, round.timestamp, QDateTime::currentDateTime());
         if (is_pdf(path)) {
             write_pdf(report_pdf_story(header, report, perspective), find_pdf_font(), report_export_text::TITLE, path);
         } else {

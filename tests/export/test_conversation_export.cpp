@@ -30,8 +30,8 @@ QString q(const Json& v) {
     return to_qstring(v.get<std::string>());
 }
 
-ExportHeader header_of(const QString& therapy = QStringLiteral("认知行为")) {
-    return ExportHeader::make(Role::CLIENT, therapy, QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+HeadLines header_of(const QString& therapy = QStringLiteral("认知行为")) {
+    return HeadLines::make(Role::CLIENT, therapy, QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
 }
 
 TEST(ConversationExport, HeaderLines) {
@@ -178,7 +178,7 @@ TEST(ConversationExport, SystemPromptAndWelcomeOnlyGiveTheHeader) {
 TEST(ConversationExport, PdfShowsTheTextInOrderAndMarkupCharactersLiterally) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("对话.pdf"));
-    const ExportHeader header = header_of(QStringLiteral("我的<流派>&方法"));
+    const HeadLines header = header_of(QStringLiteral("我的<流派>&方法"));
     const auto font = find_pdf_font();
     ASSERT_FALSE(font.is_fallback()) << "scripts/bootstrap installs a Kai face";
     write_pdf(conversation_pdf_story(header, conversation_entries(sample_conversation(), Role::CLIENT, true)),

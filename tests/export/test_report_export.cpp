@@ -33,7 +33,7 @@ Session sample_round() {
 const Session PREVIOUS(1, QStringLiteral("2025-03-01T09:11:00.000000"), {}, QStringLiteral("首轮"),
                        Json{{"belief_intensity", 8}, {"defense_level", 6}, {"insight_gained", false}});
 
-ExportHeader header() {
+HeadLines header() {
     return report_header(QStringLiteral("来访者: 甲"), 2, QStringLiteral("2025-03-02T09:12:00.000000"),
                          QDateTime(QDate(2025, 3, 3), QTime(8, 0, 1)));
 }

@@ -58,8 +58,8 @@ TEST(SupervisorEntries, ReadBackFromThePaneText) {
     }
 }
 
-ExportHeader header_of(const QString& therapy = QStringLiteral("人本主义")) {
-    return ExportHeader::make(Role::COUNSELOR, therapy, QDateTime(QDate(2025, 1, 2), QTime(13, 4, 5)));
+HeadLines header_of(const QString& therapy = QStringLiteral("人本主义")) {
+    return HeadLines::make(Role::COUNSELOR, therapy, QDateTime(QDate(2025, 1, 2), QTime(13, 4, 5)));
 }
 
 QString q(const Json& v) {

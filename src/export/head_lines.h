@@ -7,11 +7,11 @@
 
 namespace tessomir {
 
-struct ExportHeader {
+struct HeadLines {
     QString info_line;   // "角色: {role} | 流派: {therapy}"
     QString time_line;   // "导出时间: {YYYY-MM-DD HH:MM:SS}"
 
-    static ExportHeader make(const QString& role, const QString& therapy, const QDateTime& now) {
+    static HeadLines make(const QString& role, const QString& therapy, const QDateTime& now) {
         return {export_text::info_line(role, therapy), export_text::time_line(now)};
     }
 };
