@@ -1,4 +1,5 @@
 #pragma once
+// The user's own therapy approaches, kept in custom_therapies.json as a list of names.
 #include <QString>
 #include <QStringList>
 

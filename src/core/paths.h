@@ -1,4 +1,5 @@
 #pragma once
+// Where the data files live: their names and the data directory.
 #include <QString>
 
 namespace tessomir {

@@ -1,4 +1,5 @@
 #pragma once
+// The session timer label's text.
 #include <QString>
 
 namespace tessomir {
