@@ -29,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
@@ -60,8 +61,30 @@ MainWindow::MainWindow(Scheduler& scheduler, MessageBoxes* boxes, QWidget* paren
       boxes_(boxes ? boxes : &standard_message_boxes()) {
     setObjectName(QStringLiteral("main_window"));
     setWindowTitle(TITLE);
-    resize(WIDTH, HEIGHT);
-    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    // The wanted sizes where the screen holds them; a window that does not fit opens maximised.
+    const WindowFit fit = restore_window_geometry(QSize(WIDTH, HEIGHT), QSize(MIN_WIDTH, MIN_HEIGHT));
+    setMinimumSize(fit.minimum);
+    setGeometry(fit.normal);
+    opened_normal_ = fit.normal;
+    if (fit.maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void MainWindow::remember_geometry() const {
+    // A window that opened maximised has no normal geometry of its own yet.
+    QRect normal = isMaximized() ? normalGeometry() : geometry();
+    if (!normal.isValid()) {
+        normal = opened_normal_;
+    }
+    store_window_geometry(normal, isMaximized());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        remember_geometry();
+    }
 }
 
 MainWindow::~MainWindow() {

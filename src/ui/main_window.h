@@ -149,8 +149,12 @@ public:
     QDialog* open_dialog() const { return open_dialog_.data(); }
     SaveProgressDialog* save_progress() const { return save_progress_.data(); }
 
+    // Keeps the window's geometry and maximised state for the next start (done on close).
+    void remember_geometry() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build_main_content();
@@ -183,6 +187,7 @@ private:
     int supervisor_font_size_ = 14;
     ToolTip* client_style_tip_ = nullptr;
     bool first_split_done_ = false;
+    QRect opened_normal_;
 };
 
 }  // namespace tessomir::ui
