@@ -60,9 +60,12 @@ ConversationPanel::ConversationPanel(Scheduler& scheduler, QWidget* parent) : QF
     input_frame->setMinimumHeight(40);
     chat_paned_->addWidget(display_frame);
     chat_paned_->addWidget(input_frame);
-    chat_paned_->setStretchFactor(0, 0);
-    chat_paned_->setStretchFactor(1, 1);
+    // The transcript gets its requested 510 px at start and the input row the rest; later the
+    // transcript takes every change of height, so a maximised window does not grow the input.
+    chat_paned_->setStretchFactor(0, 1);
+    chat_paned_->setStretchFactor(1, 0);
     chat_paned_->setSizes({510, 10});
+    chat_paned_->request_first_pane(510);
     connect_icon_events();
 }
 

@@ -170,13 +170,17 @@ void MainWindow::build_main_content() {
     supervisor_ = new SupervisorPanel(scheduler_, paned_);
     paned_->addWidget(conversation_);
     paned_->addWidget(supervisor_);
-    // Small explicit minimums, so a stored sash lands where the clamp puts it rather than where
-    // the panes' content would like to stop it.
+    // Explicit minimums, so a stored sash lands where the clamp puts it rather than where the
+    // panes' content would like to stop it. The supervisor column's is a little below the
+    // narrowest the restore clamp can make it (its 200 px reserve less the sash and the
+    // borders); its title and buttons stay whole there.
     conversation_->setMinimumWidth(100);
-    supervisor_->setMinimumWidth(100);
-    // The first pane gets its requested width, the last takes up the difference.
-    paned_->setStretchFactor(0, 0);
-    paned_->setStretchFactor(1, 1);
+    supervisor_->setMinimumWidth(180);
+    // The first pane gets its requested width, the last takes up the difference (see
+    // showEvent). Later the conversation area takes every change of width, so a narrower
+    // window never squeezes the supervisor column.
+    paned_->setStretchFactor(0, 1);
+    paned_->setStretchFactor(1, 0);
     paned_->setSizes({1200, 300});
 }
 
@@ -407,6 +411,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     const int total = paned_->contentsRect().width() - paned_->handleWidth();
     if (total > 300 + 100 && total < 1200 + 300) {
         paned_->setSizes({total - 300, 300});
+    } else if (total >= 1200 + 300) {
+        paned_->setSizes({1200, total - 1200});
     }
 }
 
