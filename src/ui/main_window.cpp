@@ -13,6 +13,7 @@
 #include "ui/dialogs/save_progress_dialog.h"
 #include "ui/dialogs/session_history_dialog.h"
 #include "ui/export_menu.h"
+#include "ui/find_bar.h"
 #include "ui/font_presets.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
@@ -25,6 +26,7 @@
 #include "ui/toolbar.h"
 #include "ui/transcript_view.h"
 #include "ui/window_input_filter.h"
+#include "ui/window_shortcuts.h"
 #include "ui/ui_settings.h"
 
 #include <QCheckBox>
@@ -129,6 +131,7 @@ void MainWindow::create_widgets(CounselingApp& app) {
 
     connect_controls();
     add_tooltips();
+    add_shortcuts();
 
     // 4. segment and status; 5. the font preset shown; 6. sash memory and its restore;
     // 7. role-dependent visibility.
@@ -266,6 +269,22 @@ void MainWindow::add_tooltips() {
         tooltips_.push_back(new ToolTip(widget, text, scheduler_));
     }
     client_style_tip_ = new ToolTip(t->client_style_menu, client_style(app_->client_style()).tooltip, scheduler_);
+}
+
+void MainWindow::add_shortcuts() {
+    find_bar_ = new FindBar(chat_display());
+    const std::vector<WindowShortcut> shortcuts = {
+        {QKeySequence(QStringLiteral("Ctrl+Q")), QStringLiteral("退出"), [this] { close(); }},
+        {QKeySequence(QStringLiteral("Ctrl+F")), QStringLiteral("查找"), [this] { find_bar_->open(); }},
+        {QKeySequence(QStringLiteral("Ctrl+E")), QStringLiteral("导出"), [this] { show_export_menu(); }},
+        {QKeySequence(QStringLiteral("Ctrl+,")), QStringLiteral("设置"), [this] { show_settings_menu(); }},
+        {QKeySequence(Qt::Key_F1), QStringLiteral("关于"), [this] { show_about(); }},
+    };
+    shortcuts_ = install_window_shortcuts(this, shortcuts);
+    // The export and settings buttons carry no tooltip of their own; their shortcut goes into
+    // what assistive technology reads out.
+    toolbar_->export_btn->setAccessibleDescription(shortcuts[2].name + shortcut_note(shortcuts[2].keys));
+    toolbar_->settings_btn->setAccessibleDescription(shortcuts[3].name + shortcut_note(shortcuts[3].keys));
 }
 
 // ---------------------------------------------------------------- window operations

@@ -83,6 +83,7 @@ AboutDialog::AboutDialog(QWidget* owner, QString logo_path) : QDialog(owner) {
     column->addWidget(close_, 0, Qt::AlignHCenter);
     column->addSpacing(20);
     column->addStretch(1);
+    close_->setDefault(true);
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -45,7 +45,7 @@ ApiSettingsDialog::ApiSettingsDialog(QWidget* owner, AppConfig& config, std::fun
         grid->addWidget(edit, i, 1);
     }
     save_ = new QPushButton(QStringLiteral("保存"), this);
-    save_->setAutoDefault(false);
+    save_->setDefault(true);   // Enter in any entry saves; Escape closes without saving
     style_button(save_, Theme::COLOR_PRIMARY, QStringLiteral("#FFFFFF"), Theme::COLOR_PRIMARY_HOVER);
     save_->setFixedHeight(32);
     grid->addItem(new QSpacerItem(0, 12), 4, 1);

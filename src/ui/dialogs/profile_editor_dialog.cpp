@@ -46,7 +46,7 @@ ProfileEditorDialog::ProfileEditorDialog(QWidget* owner, ClientRepository& repo,
     grid->addItem(new QSpacerItem(0, 10), 10, 0);   // with the row spacing, twenty below "保存"
     grid->addWidget(cancel_, 11, 0, 1, 2, Qt::AlignHCenter);
     grid->setRowStretch(12, 1);
-    save_->setDefault(false);
+    save_->setDefault(true);   // Enter in any field saves; Escape cancels
     save_->setAutoDefault(false);
     cancel_->setAutoDefault(false);
     connect(save_, &QPushButton::clicked, this, &ProfileEditorDialog::save);
