@@ -156,6 +156,7 @@ void MainWindow::create_widgets(CounselingApp& app) {
     targets.supervisor_pane = supervisor_suggestion();
     targets.input_box = input_entry();
     targets.question_box = supervisor_entry();
+    targets.find_bar = find_bar_;
     input_filter_ = new WindowInputFilter(
         targets, [this]() -> PushToTalk* { return app_ ? &app_->push_to_talk() : nullptr; }, this);
     input_filter_->install();

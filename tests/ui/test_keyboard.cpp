@@ -140,6 +140,15 @@ TEST(FindBar, EscapeClosesItAndDropsTheMarks) {
     EXPECT_EQ(w.bar()->field()->selectedText(), QStringLiteral("你好"));
 }
 
+TEST(FindBar, TheSpaceBarTypesABlankInItsFieldAndDoesNotRecord) {
+    ShownWindow w;
+    w.press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(w.bar()->field()->hasFocus());
+    QTest::keyClicks(w.bar()->field(), QStringLiteral("a b"));
+    EXPECT_EQ(w.bar()->field()->text(), QStringLiteral("a b"));
+    EXPECT_FALSE(w.h.app->is_recording());
+}
+
 TEST(FindBar, FollowsARedrawOfTheTranscript) {
     ShownWindow w;
     w.add_lines({QStringLiteral("压力"), QStringLiteral("压力很大")});
