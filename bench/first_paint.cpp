@@ -1,6 +1,9 @@
 // Start-up to first paint: assembles the program exactly as main() does, shows the window and
 // exits once the window has painted, printing the milliseconds since the process started.
-// Run it under /usr/bin/time -v (peak RSS) next to a plain Tk window; see scripts/bench.
+// Run it under /usr/bin/time -v (peak RSS) next to a plain Tk window, e.g.
+//   python3 -c "import tkinter; r=tkinter.Tk(); r.after(0, r.destroy); r.mainloop()"
+// and compare the two in the same run. "--smaps" also prints /proc/self/smaps at that moment,
+// to see which mappings make up the resident set.
 #include "core/logging.h"
 #include "ui/application.h"
 
