@@ -2,12 +2,14 @@
 // window, engine with its start-up sequence and store loads), quitting once the main window's
 // first paint has been handled. Prints one JSON line: first_paint_s since main() began and the
 // peak resident memory then. scripts/bench measures the wall time around the whole process.
+// "--smaps" also prints /proc/self/smaps at that moment, to see what the resident set is made of.
 #include "core/logging.h"
 #include "engine/scheduler.h"
 #include "ui/application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
@@ -20,18 +22,25 @@ QElapsedTimer g_since_main;
 // has been handled (the queued call runs once the paint has returned).
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window) : window_(window) {}
+    FirstPaint(QWidget* window, bool dump_maps) : window_(window), dump_maps_(dump_maps) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
             (watched == window_ || window_->isAncestorOf(static_cast<QWidget*>(watched)))) {
             seen_ = true;
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [dump_maps = dump_maps_] {
                 rusage usage{};
                 getrusage(RUSAGE_SELF, &usage);
                 std::printf("{\"first_paint_s\": %.6f, \"peak_kb\": %ld}\n",
                             double(g_since_main.nsecsElapsed()) / 1e9, usage.ru_maxrss);
+                if (dump_maps) {
+                    QFile smaps(QStringLiteral("/proc/self/smaps"));
+                    if (smaps.open(QIODevice::ReadOnly)) {
+                        const QByteArray all = smaps.readAll();
+                        std::fwrite(all.constData(), 1, size_t(all.size()), stdout);
+                    }
+                }
                 std::fflush(stdout);
                 std::_Exit(0);   // no teardown: the figure is the start, not the exit
             });
@@ -41,6 +50,7 @@ protected:
 
 private:
     QWidget* window_;
+    bool dump_maps_;
     bool seen_ = false;
 };
 
@@ -54,7 +64,7 @@ int main(int argc, char** argv) {
     install_log_handler();
     ui::prepare_application(app);
     ui::AssembledApplication assembled(ui::default_app_context(), make_qt_scheduler(), make_thread_pool(3));
-    FirstPaint watcher(&assembled.window());
+    FirstPaint watcher(&assembled.window(), argc > 1 && QByteArray(argv[1]) == "--smaps");
     app.installEventFilter(&watcher);
     assembled.window().show();
     return app.exec();

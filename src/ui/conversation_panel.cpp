@@ -7,6 +7,7 @@
 #include "ui/card_rules.h"
 #include "ui/input_box.h"
 #include "ui/panel_parts.h"
+#include "ui/reply_indicator.h"
 #include "ui/sash_memory.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
@@ -60,9 +61,13 @@ ConversationPanel::ConversationPanel(Scheduler& scheduler, QWidget* parent) : QF
     input_frame->setMinimumHeight(40);
     chat_paned_->addWidget(display_frame);
     chat_paned_->addWidget(input_frame);
-    chat_paned_->setStretchFactor(0, 0);
-    chat_paned_->setStretchFactor(1, 1);
+    // The transcript gets its requested 510 px at start and the input row the rest; later the
+    // transcript takes every change of height, so a maximised window does not grow the input.
+    chat_paned_->setStretchFactor(0, 1);
+    chat_paned_->setStretchFactor(1, 0);
     chat_paned_->setSizes({510, 10});
+    chat_paned_->request_first_pane(510);
+    reply_indicator_ = new ReplyIndicator(chat_display_);
     connect_icon_events();
 }
 
@@ -140,6 +145,8 @@ void ConversationPanel::set_input_locked(bool locked) {
     }
     send_btn_->setEnabled(!locked);
     input_entry_->setEnabled(!locked);
+    // The input is locked exactly while a reply is pending.
+    reply_indicator_->set_pending(locked);
     // Disabling the box took the keyboard focus from it; a trainee who was typing gets it back
     // with the reply.
     if (!locked && refocus_input_on_unlock_) {

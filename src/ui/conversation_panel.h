@@ -18,6 +18,7 @@ namespace tessomir::ui {
 
 class InputBox;
 class PanedWindow;
+class ReplyIndicator;
 class TranscriptView;
 
 class ConversationPanel : public QFrame {
@@ -33,6 +34,8 @@ public:
     InputBox* input_entry() const { return input_entry_; }
     QPushButton* voice_btn() const { return voice_btn_; }
     QPushButton* send_btn() const { return send_btn_; }
+    // The "对方正在输入" sign over the transcript's foot, shown while the input is locked.
+    ReplyIndicator* reply_indicator() const { return reply_indicator_; }
 
     // ---- transcript ----
     void insert_message(int index, const QString& role, const QString& content, const Json& analysis);
@@ -59,6 +62,7 @@ private:
     InputBox* input_entry_ = nullptr;
     QPushButton* voice_btn_ = nullptr;
     QPushButton* send_btn_ = nullptr;
+    ReplyIndicator* reply_indicator_ = nullptr;
     QString hover_tag_;
     bool refocus_input_on_unlock_ = false;
 };

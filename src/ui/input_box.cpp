@@ -103,11 +103,21 @@ InputBox::InputBox(const QString& placeholder, QWidget* parent) : QTextEdit(pare
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setFont(theme_font(Theme::FONT_SIZE_NORMAL));
+    setTabChangesFocus(true);
     binding_ = new InputBoxBinding(this, placeholder, [this] {
         if (on_send_) {
             on_send_();
         }
     });
+}
+
+void InputBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        binding_->clear_placeholder();
+        textCursor().insertText(QStringLiteral("\t"));
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 }  // namespace tessomir::ui

@@ -56,6 +56,10 @@ public:
     // The send action; called by Return without Shift.
     void set_on_send(std::function<void()> on_send) { on_send_ = std::move(on_send); }
 
+protected:
+    // Tab moves the focus on (as in every other field); Ctrl+Tab types a tab.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     InputBoxBinding* binding_;
     std::function<void()> on_send_;

@@ -15,6 +15,7 @@
 #include "ui/dialogs/save_progress_dialog.h"
 #include "ui/dialogs/session_history_dialog.h"
 #include "ui/export_menu.h"
+#include "ui/find_bar.h"
 #include "ui/font_presets.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
@@ -27,10 +28,12 @@
 #include "ui/toolbar.h"
 #include "ui/transcript_view.h"
 #include "ui/window_input_filter.h"
+#include "ui/window_shortcuts.h"
 #include "ui/ui_settings.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
@@ -62,8 +65,30 @@ MainWindow::MainWindow(Scheduler& scheduler, MessageBoxes* boxes, QWidget* paren
       boxes_(boxes ? boxes : &standard_message_boxes()) {
     setObjectName(QStringLiteral("main_window"));
     setWindowTitle(TITLE);
-    resize(WIDTH, HEIGHT);
-    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    // The wanted sizes where the screen holds them; a window that does not fit opens maximised.
+    const WindowFit fit = restore_window_geometry(QSize(WIDTH, HEIGHT), QSize(MIN_WIDTH, MIN_HEIGHT));
+    setMinimumSize(fit.minimum);
+    setGeometry(fit.normal);
+    opened_normal_ = fit.normal;
+    if (fit.maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void MainWindow::remember_geometry() const {
+    // A window that opened maximised has no normal geometry of its own yet.
+    QRect normal = isMaximized() ? normalGeometry() : geometry();
+    if (!normal.isValid()) {
+        normal = opened_normal_;
+    }
+    store_window_geometry(normal, isMaximized());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        remember_geometry();
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -108,6 +133,7 @@ void MainWindow::create_widgets(CounselingApp& app) {
 
     connect_controls();
     add_tooltips();
+    add_shortcuts();
 
     // 4. segment and status; 5. the font preset shown; 6. sash memory and its restore;
     // 7. role-dependent visibility.
@@ -132,6 +158,7 @@ void MainWindow::create_widgets(CounselingApp& app) {
     targets.supervisor_pane = supervisor_suggestion();
     targets.input_box = input_entry();
     targets.question_box = supervisor_entry();
+    targets.find_bar = find_bar_;
     input_filter_ = new WindowInputFilter(
         targets, [this]() -> PushToTalk* { return app_ ? &app_->push_to_talk() : nullptr; }, this);
     input_filter_->install();
@@ -149,13 +176,17 @@ void MainWindow::build_main_content() {
     supervisor_ = new SupervisorPanel(scheduler_, paned_);
     paned_->addWidget(conversation_);
     paned_->addWidget(supervisor_);
-    // Small explicit minimums, so a stored sash lands where the clamp puts it rather than where
-    // the panes' content would like to stop it.
+    // Explicit minimums, so a stored sash lands where the clamp puts it rather than where the
+    // panes' content would like to stop it. The supervisor column's is a little below the
+    // narrowest the restore clamp can make it (its 200 px reserve less the sash and the
+    // borders); its title and buttons stay whole there.
     conversation_->setMinimumWidth(100);
-    supervisor_->setMinimumWidth(100);
-    // The first pane gets its requested width, the last takes up the difference.
-    paned_->setStretchFactor(0, 0);
-    paned_->setStretchFactor(1, 1);
+    supervisor_->setMinimumWidth(180);
+    // The first pane gets its requested width, the last takes up the difference (see
+    // showEvent). Later the conversation area takes every change of width, so a narrower
+    // window never squeezes the supervisor column.
+    paned_->setStretchFactor(0, 1);
+    paned_->setStretchFactor(1, 0);
     paned_->setSizes({1200, 300});
 }
 
@@ -241,6 +272,22 @@ void MainWindow::add_tooltips() {
         tooltips_.push_back(new ToolTip(widget, text, scheduler_));
     }
     client_style_tip_ = new ToolTip(t->client_style_menu, client_style(app_->client_style()).tooltip, scheduler_);
+}
+
+void MainWindow::add_shortcuts() {
+    find_bar_ = new FindBar(chat_display());
+    const std::vector<WindowShortcut> shortcuts = {
+        {QKeySequence(QStringLiteral("Ctrl+Q")), QStringLiteral("退出"), [this] { close(); }},
+        {QKeySequence(QStringLiteral("Ctrl+F")), QStringLiteral("查找"), [this] { find_bar_->open(); }},
+        {QKeySequence(QStringLiteral("Ctrl+E")), QStringLiteral("导出"), [this] { show_export_menu(); }},
+        {QKeySequence(QStringLiteral("Ctrl+,")), QStringLiteral("设置"), [this] { show_settings_menu(); }},
+        {QKeySequence(Qt::Key_F1), QStringLiteral("关于"), [this] { show_about(); }},
+    };
+    shortcuts_ = install_window_shortcuts(this, shortcuts);
+    // The export and settings buttons carry no tooltip of their own; their shortcut goes into
+    // what assistive technology reads out.
+    toolbar_->export_btn->setAccessibleDescription(shortcuts[2].name + shortcut_note(shortcuts[2].keys));
+    toolbar_->settings_btn->setAccessibleDescription(shortcuts[3].name + shortcut_note(shortcuts[3].keys));
 }
 
 // ---------------------------------------------------------------- window operations
@@ -386,6 +433,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     const int total = paned_->contentsRect().width() - paned_->handleWidth();
     if (total > 300 + 100 && total < 1200 + 300) {
         paned_->setSizes({total - 300, 300});
+    } else if (total >= 1200 + 300) {
+        paned_->setSizes({1200, total - 1200});
     }
 }
 

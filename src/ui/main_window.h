@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -31,6 +32,7 @@ namespace tessomir::ui {
 class ConversationPanel;
 class InputBox;
 class ExportMenu;
+class FindBar;
 class MessageBoxes;
 class PanedWindow;
 class SashMemory;
@@ -149,14 +151,22 @@ public:
     // history), else nullptr.
     QDialog* open_dialog() const { return open_dialog_.data(); }
     SaveProgressDialog* save_progress() const { return save_progress_.data(); }
+    FindBar* find_bar() const { return find_bar_; }
+    // Quit, find, export, settings, about: the window's keyboard shortcuts.
+    const std::vector<QAction*>& shortcuts() const { return shortcuts_; }
+
+    // Keeps the window's geometry and maximised state for the next start (done on close).
+    void remember_geometry() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build_main_content();
     void connect_controls();
     void add_tooltips();
+    void add_shortcuts();
     void sync_therapy_menu();
     // Shows a dialog modal to the whole program without a nested event loop; it deletes
     // itself when closed. Returns false when another one is still open.
@@ -184,6 +194,9 @@ private:
     int supervisor_font_size_ = 14;
     ToolTip* client_style_tip_ = nullptr;
     bool first_split_done_ = false;
+    QRect opened_normal_;
+    FindBar* find_bar_ = nullptr;
+    std::vector<QAction*> shortcuts_;
 };
 
 }  // namespace tessomir::ui

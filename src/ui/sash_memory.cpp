@@ -23,6 +23,19 @@ int PanedWindow::shown_pane_count() const {
     return shown;
 }
 
+void PanedWindow::showEvent(QShowEvent* event) {
+    QSplitter::showEvent(event);
+    if (first_split_done_ || requested_first_ <= 0 || count() < 2) {
+        return;
+    }
+    first_split_done_ = true;
+    const QRect r = contentsRect();
+    const int extent = (orientation() == Qt::Horizontal ? r.width() : r.height()) - handleWidth();
+    if (extent > requested_first_) {
+        setSizes({requested_first_, extent - requested_first_});
+    }
+}
+
 int PanedWindow::first_sash_position() const {
     if (shown_pane_count() < 2) {
         return -1;

@@ -25,6 +25,16 @@ public:
     // The first sash's coordinate (x for horizontal, y for vertical), or -1 without a sash.
     int first_sash_position() const;
     void place_first_sash(int position);
+    // The first pane's requested extent when the window first shows; the last pane takes up
+    // the difference. Later growth and shrinking go to the panes by their stretch factors.
+    void request_first_pane(int extent) { requested_first_ = extent; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int requested_first_ = 0;
+    bool first_split_done_ = false;
 };
 
 enum class SashAction { Skip, Place, Stop };

@@ -80,9 +80,11 @@ SupervisorPanel::SupervisorPanel(Scheduler& scheduler, QWidget* parent) : QFrame
     question_frame->setMinimumHeight(40);
     supervisor_paned_->addWidget(suggestion_frame_);
     supervisor_paned_->addWidget(question_frame);
-    supervisor_paned_->setStretchFactor(0, 0);
-    supervisor_paned_->setStretchFactor(1, 1);
+    // As in the conversation column: the cards' pane takes every later change of height.
+    supervisor_paned_->setStretchFactor(0, 1);
+    supervisor_paned_->setStretchFactor(1, 0);
     supervisor_paned_->setSizes({300, 100});
+    supervisor_paned_->request_first_pane(300);
     column->addWidget(supervisor_paned_, 1);
 
     auto* footnote_row = plain_frame(this, QStringLiteral("quote_footnote"));

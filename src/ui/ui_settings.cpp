@@ -10,6 +10,8 @@ namespace tessomir::ui {
 
 namespace {
 const QString kClientStyleKey = QStringLiteral("client_style");
+const QString kGeometryKey = QStringLiteral("window/geometry");
+const QString kMaximizedKey = QStringLiteral("window/maximized");
 }  // namespace
 
 QString ui_settings_file() {
@@ -25,6 +27,26 @@ QString stored_client_style() {
 void store_client_style(const QString& style) {
     QSettings settings(ui_settings_file(), QSettings::IniFormat);   // written through QSaveFile
     settings.setValue(kClientStyleKey, style);
+}
+
+void store_window_geometry(const QRect& normal, bool maximized) {
+    QSettings settings(ui_settings_file(), QSettings::IniFormat);
+    settings.setValue(kGeometryKey, normal);
+    settings.setValue(kMaximizedKey, maximized);
+}
+
+WindowFit restore_window_geometry(const QSize& wanted, const QSize& minimum) {
+    const QList<QRect> screens = available_screen_areas();
+    const QSettings settings(ui_settings_file(), QSettings::IniFormat);
+    const QRect stored = settings.value(kGeometryKey).toRect();
+    if (stored.isValid() && !screens.isEmpty()) {
+        return fit_remembered_window(stored, settings.value(kMaximizedKey).toBool(), screens, minimum,
+                                     expected_window_frame());
+    }
+    if (screens.isEmpty()) {
+        return {QRect(QPoint(0, 0), wanted), minimum, false};
+    }
+    return fit_window(screens.front(), wanted, minimum, expected_window_frame());
 }
 
 }  // namespace tessomir::ui

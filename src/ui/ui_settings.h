@@ -1,7 +1,11 @@
 #pragma once
-// The window's own choices kept outside the data files (the AI client's style): QSettings in
+// The window's own choices kept outside the data files (the AI client's style, the window's
+// geometry): QSettings in
 // an INI file in the per-user config location, beside secret.key. The program names no
 // organisation, and QSettings' own default location would then be "Unknown Organization".
+#include "ui/window_fit.h"
+
+#include <QRect>
 #include <QString>
 
 namespace tessomir::ui {
@@ -12,5 +16,12 @@ QString ui_settings_file();
 // The client style stored at the last change, or "默认" when none is stored.
 QString stored_client_style();
 void store_client_style(const QString& style);
+
+// The main window's normal geometry (its own area, frame excluded) and whether it was
+// maximised, kept when the window closes.
+void store_window_geometry(const QRect& normal, bool maximized);
+// Where the window opens: the remembered geometry brought onto today's screens, or, when none
+// is remembered, the wanted size centred on the primary screen; both fitted to the screen.
+WindowFit restore_window_geometry(const QSize& wanted, const QSize& minimum);
 
 }  // namespace tessomir::ui

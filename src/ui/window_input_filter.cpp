@@ -70,7 +70,7 @@ bool WindowInputFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const bool records = space_bar_records(QApplication::focusWidget(),
-                                           {targets_.input_box, targets_.question_box});
+                                           {targets_.input_box, targets_.question_box, targets_.find_bar});
     return type == QEvent::KeyPress ? talk->on_key_press(records, key->isAutoRepeat())
                                     : talk->on_key_release(records, key->isAutoRepeat());
 }

@@ -25,6 +25,7 @@ public:
         QTextEdit* supervisor_pane = nullptr;
         QWidget* input_box = nullptr;         // text boxes: the space bar types a blank there
         QWidget* question_box = nullptr;
+        QWidget* find_bar = nullptr;          // its search field types a blank too
     };
     // push_to_talk: null until the engine exists.
     WindowInputFilter(Targets targets, std::function<PushToTalk*()> push_to_talk, QObject* parent);

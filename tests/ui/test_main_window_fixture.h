@@ -9,6 +9,7 @@
 #include "support/scripted_boxes.h"
 #include "support/temp_home.h"
 #include "ui/main_window.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +31,14 @@ using test::ScriptedBoxes;
 class WindowHarness {
 public:
     // settings_line: the settings file's content, or empty for none.
+    // The window opens on a 1920x1080 desktop with a 40 px task bar unless the test put its
+    // own screens in place before (the offscreen platform's own screen is 800x600).
     explicit WindowHarness(const QByteArray& settings_line = {}, const QByteArray& clients_json = {}) {
+        if (ui::available_screen_areas_overridden()) {
+            own_screens = false;
+        } else {
+            ui::set_screen_areas_for_testing({QRect(0, 0, 1920, 1040)});
+        }
         if (!settings_line.isEmpty()) {
             home.write(QStringLiteral("counseling_config.json"), settings_line);
         }
@@ -50,6 +58,9 @@ public:
     ~WindowHarness() {
         app.reset();
         window.reset();
+        if (own_screens) {
+            ui::set_screen_areas_for_testing({});
+        }
     }
 
     QByteArray settings_bytes() const { return home.read(QStringLiteral("counseling_config.json")); }
@@ -60,6 +71,7 @@ public:
         QApplication::processEvents();
     }
 
+    bool own_screens = true;
     TempHome home;
     ManualScheduler scheduler;
     InlineWorkerPool pool;

@@ -159,6 +159,7 @@ AboutDialog::AboutDialog(QWidget* owner, QString logo_path, QString data_dir)
     column->addWidget(close_, 0, Qt::AlignHCenter);
     column->addSpacing(20);
     column->addStretch(1);
+    close_->setDefault(true);
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     adjustSize();
 }

@@ -155,7 +155,7 @@ ApiSettingsDialog::ApiSettingsDialog(QWidget* owner, AppConfig& config, std::fun
     outer->addWidget(status_);
 
     save_ = new QPushButton(QStringLiteral("保存"), this);
-    save_->setAutoDefault(false);
+    save_->setDefault(true);   // Enter in any entry saves; Escape closes without saving
     style_button(save_, Theme::COLOR_PRIMARY, QStringLiteral("#FFFFFF"), Theme::COLOR_PRIMARY_HOVER);
     save_->setFixedSize(300, Theme::DIALOG_BUTTON_HEIGHT);   // under the entries' column
     outer->addSpacing(12);

@@ -49,7 +49,7 @@ ProfileEditorDialog::ProfileEditorDialog(QWidget* owner, ClientRepository& repo,
     grid->setRowStretch(12, 1);
     save_->setFixedHeight(Theme::DIALOG_BUTTON_HEIGHT);
     cancel_->setFixedHeight(Theme::DIALOG_BUTTON_HEIGHT);
-    save_->setDefault(false);
+    save_->setDefault(true);   // Enter in any field saves; Escape cancels
     save_->setAutoDefault(false);
     cancel_->setAutoDefault(false);
     connect(save_, &QPushButton::clicked, this, &ProfileEditorDialog::save);
