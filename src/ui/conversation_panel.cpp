@@ -8,7 +8,7 @@
 #include "ui/input_box.h"
 #include "ui/panel_parts.h"
 #include "ui/reply_indicator.h"
-#include "ui/sash_memory.h"
+#include "ui/paned_window.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
 #include "ui/transcript_view.h"

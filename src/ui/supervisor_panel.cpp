@@ -2,7 +2,7 @@
 
 #include "ui/panel_parts.h"
 #include "ui/question_box.h"
-#include "ui/sash_memory.h"
+#include "ui/paned_window.h"
 #include "ui/style_sheet.h"
 #include "ui/supervisor_view.h"
 #include "ui/theme.h"

@@ -4,7 +4,7 @@
 #include "core/stores.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
-#include "ui/sash_memory.h"
+#include "ui/paned_window.h"
 #include "ui/status_bar.h"
 #include "ui/tool_tip.h"
 #include "ui/toolbar.h"

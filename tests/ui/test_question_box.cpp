@@ -4,7 +4,7 @@
 #include "engine/quote_rules.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
-#include "ui/sash_memory.h"
+#include "ui/paned_window.h"
 #include "ui/status_bar.h"
 #include "ui/toolbar.h"
 #include "ui/transcript_view.h"

@@ -4,7 +4,7 @@
 #include "test_main_window_fixture.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
-#include "ui/sash_memory.h"
+#include "ui/paned_window.h"
 #include "ui/supervisor_panel.h"
 #include "ui/supervisor_view.h"
 #include "ui/transcript_view.h"
