@@ -41,7 +41,7 @@ public:
     const QString& therapy_approach() const override { return app_.therapy_approach_; }
     std::shared_ptr<DeepSeekService> ai_service() const override { return app_.ai_service_; }
     int conversation_generation() const override { return app_.conversation_generation_; }
-    void set_analysis(int index, const Json& result) override { app_.messages_[index].analysis = result; }
+    void set_analysis(int index, const Json& result) override { app_.store_analysis(index, result); }
 
 private:
     CounselingApp& app_;
@@ -163,6 +163,30 @@ void CounselingApp::replace_conversation() {
     ++conversation_generation_;
     supervision_->forget_analyses();
     messages_.clear();
+    round_record_of_.clear();
+}
+
+void CounselingApp::clear_round_records() {
+    current_session_messages_.clear();
+    // The live messages keep their analyses but no longer have a record to mirror them in.
+    round_record_of_.clear();
+}
+
+void CounselingApp::store_analysis(int index, const Json& result) {
+    messages_[index].analysis = result;
+    // The saved round keeps the analysis too, in the record of this very message only.
+    if (index < static_cast<int>(round_record_of_.size())) {
+        const int record = round_record_of_[index];
+        if (record >= 0 && record < static_cast<int>(current_session_messages_.size())) {
+            Json& entry = current_session_messages_[record];
+            // The record must still be this message's (records emptied behind our back do not
+            // hand the analysis to a later message's record).
+            if (entry.value("timestamp", std::string()) == to_std(messages_[index].timestamp) &&
+                entry.value("content", std::string()) == to_std(messages_[index].content)) {
+                entry["analysis"] = result;
+            }
+        }
+    }
 }
 
 void CounselingApp::save_message_to_history(const QString& entry_role, const QString& content,
@@ -187,6 +211,8 @@ void CounselingApp::add_message(const QString& entry_role, const QString& conten
         record["analysis"] = nullptr;
         record["timestamp"] = to_std(entry.timestamp);
         current_session_messages_.push_back(std::move(record));
+        round_record_of_.resize(messages_.size(), -1);
+        round_record_of_[index] = static_cast<int>(current_session_messages_.size()) - 1;
     }
     if (real_time_analysis_ && is_counselor_message(role_, entry_role)) {
         submit_analysis(index);
@@ -240,32 +266,36 @@ void CounselingApp::submit_chat_request(bool show_typing_hint) {
     std::shared_ptr<DeepSeekService> service = ai_service_;
     std::weak_ptr<CounselingApp*> alive = self_;
     Scheduler* scheduler = &scheduler_;
-    pool_.submit([service, request = std::move(request), alive, scheduler] {
+    const int generation = conversation_generation_;
+    pool_.submit([service, request = std::move(request), alive, scheduler, generation] {
         std::function<void()> outcome;
         try {
             const QString reply = service->chat(request);
-            outcome = [alive, reply] {
-                if (auto app = alive.lock()) (*app)->on_api_response(reply);
+            outcome = [alive, generation, reply] {
+                if (auto app = alive.lock()) (*app)->on_api_response(generation, reply);
             };
         } catch (const std::exception& e) {
             const QString text = QStringLiteral("API请求错误: ") + QString::fromUtf8(e.what());
-            outcome = [alive, text] {
-                if (auto app = alive.lock()) (*app)->on_api_error(text);
+            outcome = [alive, generation, text] {
+                if (auto app = alive.lock()) (*app)->on_api_error(generation, text);
             };
         }
         scheduler->post(std::move(outcome));
     });
 }
 
-void CounselingApp::on_api_response(const QString& reply) {
-    add_message(QStringLiteral("assistant"), reply);
-    is_processing_ = false;
-    view_.set_input_locked(false);
-    view_.clear_hint();
+void CounselingApp::on_api_response(int generation, const QString& reply) {
+    // A reply to a conversation that was replaced meanwhile belongs to nobody now.
+    if (generation == conversation_generation_) add_message(QStringLiteral("assistant"), reply);
+    end_chat_request();
 }
 
-void CounselingApp::on_api_error(const QString& text) {
-    add_message(QStringLiteral("system_display"), QStringLiteral("错误: ") + text);
+void CounselingApp::on_api_error(int generation, const QString& text) {
+    if (generation == conversation_generation_) add_message(QStringLiteral("system_display"), QStringLiteral("错误: ") + text);
+    end_chat_request();
+}
+
+void CounselingApp::end_chat_request() {
     is_processing_ = false;
     view_.set_input_locked(false);
     view_.clear_hint();

@@ -14,6 +14,7 @@
 #include "engine/analysis_rules.h"
 #include "engine/availability.h"
 #include "engine/client_library.h"
+#include "engine/deferring_scheduler.h"
 #include "engine/push_to_talk.h"
 #include "engine/random_background.h"
 #include "engine/scheduler.h"
@@ -153,11 +154,17 @@ private:
 
     void open_fresh_conversation();
     void replace_conversation();
+    // Empties the round records; the live messages then have no record any more.
+    void clear_round_records();
+    // An analysis result for live message `index`: on the message and on its round record.
+    void store_analysis(int index, const Json& result);
     void save_message_to_history(const QString& role, const QString& content,
                                  const QString& analysis) const;
     void submit_chat_request(bool show_typing_hint);
-    void on_api_response(const QString& reply);
-    void on_api_error(const QString& text);
+    // Both take the generation the request was made in.
+    void on_api_response(int generation, const QString& reply);
+    void on_api_error(int generation, const QString& text);
+    void end_chat_request();
     void submit_speech(const QString& content);
 
     bool save_current_session_with_progress();
@@ -165,7 +172,8 @@ private:
     bool run_with_progress(bool (CounselingApp::*save)());
     bool save_current_session();
     bool save_client_mode_session();
-    std::pair<QString, Json> summarize_round() const;
+    // Asks for the summary on the worker pool while the progress dialog waits for it.
+    std::pair<QString, Json> summarize_round();
     std::vector<SessionMessage> round_messages() const;
     bool save_layer_for_reset();
     void follow_client_voice(const std::shared_ptr<ClientProfile>& profile);
@@ -176,7 +184,8 @@ private:
     void cancel_timer_job();
 
     View& view_;
-    Scheduler& scheduler_;
+    // Every result and timer of the engine goes through it; a save holds results back.
+    DeferringScheduler scheduler_;
     WorkerPool& pool_;
     AppContext context_;
 
@@ -195,6 +204,9 @@ private:
     bool voice_output_enabled_ = false;
     std::vector<ConversationMessage> messages_;
     std::vector<Json> current_session_messages_;
+    // For each live message, the index of its round record, or -1 (system lines, messages of
+    // a loaded round, a counsellor conversation without a client); shorter when the tail has none.
+    std::vector<int> round_record_of_;
     bool is_processing_ = false;
     bool is_recording_ = false;
     DailyLog history_;

@@ -5,6 +5,7 @@
 #include "core/json_fwd.h"
 
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
     virtual void set_save_progress_text(const QString& text) = 0;
     virtual void stop_save_progress() = 0;
     virtual void close_save_progress() = 0;
+    // With the save progress dialog open: keeps the window alive (events processed, the
+    // dialog drawn, its bar running, input to the window blocked) until finished() answers
+    // true. The save's own work runs meanwhile on the worker pool.
+    virtual void wait_with_save_progress(const std::function<bool()>& finished) = 0;
 };
 
 // The toolbar rows.

@@ -29,15 +29,21 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessomir::ui {
 
 namespace {
+
+// How often the save wait looks whether the pool's work has finished.
+constexpr int kSaveWaitPollMs = 10;
 
 const QString kMenuApi = QStringLiteral("API 设置");
 const QString kMenuAbout = QStringLiteral("关于");
@@ -409,6 +415,31 @@ void MainWindow::set_save_progress_text(const QString& text) {
 void MainWindow::stop_save_progress() {
     if (save_progress_) {
         save_progress_->stop();
+    }
+}
+
+void MainWindow::wait_with_save_progress(const std::function<bool()>& finished) {
+    if (finished()) {
+        return;
+    }
+    // A nested event loop: the dialog (modal, so the window takes no input) keeps drawing and
+    // its bar running, and the desktop sees a live program, while the work runs on the pool.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kSaveWaitPollMs);
+    connect(&poll, &QTimer::timeout, &loop, [&loop, &finished] {
+        if (finished()) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    QPointer<SaveProgressDialog> dialog = save_progress_;
+    if (dialog) {
+        dialog->set_busy(true);
+    }
+    loop.exec();
+    if (dialog) {
+        dialog->set_busy(false);
     }
 }
 

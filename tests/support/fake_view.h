@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     bool input_locked = false;
     bool progress_open = false;
     int create_widgets_count = 0;
+    // What wait_with_save_progress runs while it waits (the harness: the inline pool's jobs
+    // and the scheduler's posted functions); returns how many ran.
+    std::function<int()> pump;
 
     void answer(std::initializer_list<bool> script) { answers.insert(answers.end(), script); }
     // Calls whose name is `name`, each as its argument list.
@@ -77,6 +81,7 @@ public:
     void set_save_progress_text(const QString& text) override;
     void stop_save_progress() override;
     void close_save_progress() override;
+    void wait_with_save_progress(const std::function<bool()>& finished) override;
     void append_suggestion(const QString& speaker, const QString& text) override;
     void reveal_analysis(int index) override;
     void show_analysis_pending(int index) override;
