@@ -117,7 +117,7 @@ void AppConfig::load() {
     endpoints = read_endpoints(object);
 }
 
-void AppConfig::save() {
+bool AppConfig::save(QString* error) {
     try {
         Json object = Json::object();
         object["deepseek_key"] = to_std(box_.protect(deepseek_key));
@@ -131,8 +131,12 @@ void AppConfig::save() {
         }
         const std::string line = dump_line(object);
         write_file_atomic(path_, QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+        return true;
     } catch (const std::exception& e) {
-        qCCritical(lcConfig).noquote() << kSaveFailed.arg(QString::fromUtf8(e.what()));
+        const QString reason = QString::fromUtf8(e.what());
+        qCCritical(lcConfig).noquote() << kSaveFailed.arg(reason);
+        if (error) *error = reason;
+        return false;
     }
 }
 

@@ -23,7 +23,8 @@ public:
     AppConfig(QString path, QString key_file = SecretBox::default_key_file());
 
     void load();   // failures: warning "加载配置失败: {error}", defaults stay
-    void save();   // failures: error "保存配置失败: {error}", not passed on
+    // failures: error "保存配置失败: {error}", not thrown; false, with the reason in *error
+    bool save(QString* error = nullptr);
 
     QString deepseek_key;
     QString baidu_app_id;

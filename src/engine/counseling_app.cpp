@@ -225,13 +225,26 @@ void CounselingApp::add_message(const QString& entry_role, const QString& conten
 void CounselingApp::set_font_preset(const QString& preset) {
     if (config_.font_preset != preset) {
         config_.font_preset = preset;
-        config_.save();
+        QString error;
+        if (!config_.save(&error)) view_.flash_hint(texts::SETTINGS_SAVE_FAILED.arg(error), 4000);
     }
 }
 
-TherapyListChange CounselingApp::add_custom_therapy(const QString& name) { return therapies_.add(name); }
+TherapyListChange CounselingApp::add_custom_therapy(const QString& name) {
+    TherapyListChange change = therapies_.add(name);
+    report_therapy_write(change);
+    return change;
+}
 
-TherapyListChange CounselingApp::delete_custom_therapy(const QString& name) { return therapies_.remove(name); }
+TherapyListChange CounselingApp::delete_custom_therapy(const QString& name) {
+    TherapyListChange change = therapies_.remove(name);
+    report_therapy_write(change);
+    return change;
+}
+
+void CounselingApp::report_therapy_write(const TherapyListChange& change) {
+    if (!change.save_error.isEmpty()) view_.flash_hint(texts::THERAPIES_SAVE_FAILED.arg(change.save_error), 4000);
+}
 
 void CounselingApp::submit_speech(const QString& content) {
     const int voice = choose_voice(role_, counselor_gender_, ai_client_voice_);

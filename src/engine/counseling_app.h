@@ -176,6 +176,7 @@ private:
     std::pair<QString, Json> summarize_round();
     std::vector<SessionMessage> round_messages() const;
     bool save_layer_for_reset();
+    void report_therapy_write(const TherapyListChange& change);
     void follow_client_voice(const std::shared_ptr<ClientProfile>& profile);
 
     void reset_session_timer();

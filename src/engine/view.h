@@ -49,6 +49,9 @@ public:
     virtual void append_quote(const QString& lead, const QString& token) = 0;
     virtual void clear_supervisor_entry() = 0;
     virtual void hide_quote_delete_button() = 0;
+    // A question to the supervisor is in flight (true) or none is any more (false): the 提问
+    // button is disabled and reads "等待回复…" meanwhile.
+    virtual void set_question_pending(bool pending) = 0;
 };
 
 // Where the trainee is told and asked things: status bar, message input, talk button, modal

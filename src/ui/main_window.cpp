@@ -4,6 +4,7 @@
 #include "core/constants.h"
 #include "engine/counseling_app.h"
 #include "engine/scheduler.h"
+#include "engine/texts.h"
 #include "ui/conversation_panel.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/api_settings_dialog.h"
@@ -116,6 +117,8 @@ void MainWindow::create_widgets(CounselingApp& app) {
     on_font_change(toolbar_->font_combo->currentText());
     sash_memory_ = new SashMemory(app.config(), paned_, chat_paned(), supervisor_paned(),
                                   [this] { return show_suggestion(); }, this);
+    sash_memory_->set_save_failure_report(
+        [this](const QString& error) { flash_hint(texts::SETTINGS_SAVE_FAILED.arg(error), 4000); });
     scheduler_.single_shot(SashMemory::RESTORE_DELAY_MS, [w = QPointer<MainWindow>(this)] {
         if (w && w->sash_memory_) {
             w->sash_memory_->apply_sash_positions();
@@ -566,6 +569,12 @@ void MainWindow::append_quote(const QString& lead, const QString& token) {
 void MainWindow::clear_supervisor_entry() { supervisor_entry()->clear_entry(); }
 
 void MainWindow::hide_quote_delete_button() { supervisor_entry()->hide_quote_delete_button(); }
+
+void MainWindow::set_question_pending(bool pending) {
+    if (supervisor_) {
+        supervisor_->set_question_pending(pending);
+    }
+}
 
 void MainWindow::show_talk_button(bool recording) { conversation_->show_talk_button(recording); }
 

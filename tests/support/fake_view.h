@@ -40,6 +40,7 @@ public:
     std::vector<int> inserted_indices;  // the message index of every insert_message_to_display
     bool input_locked = false;
     bool progress_open = false;
+    bool question_pending = false;
     int create_widgets_count = 0;
     // What wait_with_save_progress runs while it waits (the harness: the inline pool's jobs
     // and the scheduler's posted functions); returns how many ran.
@@ -92,6 +93,7 @@ public:
     void append_quote(const QString& lead, const QString& token) override;
     void clear_supervisor_entry() override;
     void hide_quote_delete_button() override;
+    void set_question_pending(bool pending) override;
     void show_talk_button(bool recording) override;
     void focus_transcript() override;
 
