@@ -113,6 +113,9 @@ public:
     // Remembers the chosen font preset in the settings (written only when it changed).
     void set_font_preset(const QString& preset);
 
+    // A job of the window's dialogs (the material upload's extraction) on the worker pool.
+    void submit_job(std::function<void()> job) { pool_.submit(std::move(job)); }
+
     // ---- round lifecycle ----
     // Returns false when the reset stopped (a No, or a save that failed).
     bool reset_conversation(bool skip_confirm = false);

@@ -340,6 +340,7 @@ void MainWindow::show_client_manager() {
     hooks.load_session = [this](std::shared_ptr<Session> round, std::shared_ptr<ClientProfile> profile) {
         app_->load_session(round.get(), profile);
     };
+    hooks.submit_job = [this](std::function<void()> job) { app_->submit_job(std::move(job)); };
     show_modal(new ClientManagerDialog(this, app_->client_repo(), app_->config(), std::move(hooks), *boxes_));
 }
 
