@@ -49,7 +49,8 @@ private:
 
 CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool, AppContext context)
     : view_(view),
-      scheduler_(scheduler),
+      gate_(std::make_shared<DeferringScheduler>(scheduler)),
+      scheduler_(*gate_),
       pool_(pool),
       context_(std::move(context)),
       config_(data_file(context_.data_dir, CONFIG_FILE),
@@ -73,7 +74,7 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
         }
     }
     link_ = std::make_unique<Link>(*this);
-    supervision_ = std::make_unique<Supervision>(*link_, view_, scheduler_, pool_);
+    supervision_ = std::make_unique<Supervision>(*link_, view_, gate_, pool_);
     PushToTalkOptions talk;
     talk.speech_sdk_available = availability_.speech_sdk;
     talk.audio_capture_available = availability_.audio_capture;
@@ -94,6 +95,8 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
 }
 
 CounselingApp::~CounselingApp() {
+    // Requests still out and retry pauses end now, so the pool's threads are free at exit.
+    pool_.cancel_all();
     cancel_timer_job();
     self_.reset();
     push_to_talk_.reset();   // before the host it calls
@@ -278,7 +281,7 @@ void CounselingApp::submit_chat_request(bool show_typing_hint) {
     }
     std::shared_ptr<DeepSeekService> service = ai_service_;
     std::weak_ptr<CounselingApp*> alive = self_;
-    Scheduler* scheduler = &scheduler_;
+    std::shared_ptr<Scheduler> scheduler = gate_;
     const int generation = conversation_generation_;
     pool_.submit([service, request = std::move(request), alive, scheduler, generation] {
         std::function<void()> outcome;

@@ -13,6 +13,7 @@
 #include "core/stores.h"
 #include "engine/analysis_rules.h"
 #include "engine/availability.h"
+#include "engine/cancellable_pool.h"
 #include "engine/client_library.h"
 #include "engine/deferring_scheduler.h"
 #include "engine/push_to_talk.h"
@@ -188,9 +189,12 @@ private:
     void cancel_timer_job();
 
     View& view_;
-    // Every result and timer of the engine goes through it; a save holds results back.
-    DeferringScheduler scheduler_;
-    WorkerPool& pool_;
+    // Every result and timer of the engine goes through it; a save holds results back. Shared
+    // with the jobs, which may post after the engine is gone.
+    std::shared_ptr<DeferringScheduler> gate_;
+    DeferringScheduler& scheduler_;
+    // Every job of the engine runs through it; the destructor cancels them all.
+    CancellablePool pool_;
     AppContext context_;
 
     AppConfig config_;

@@ -36,7 +36,8 @@ public:
 
 class Supervision {
 public:
-    Supervision(SupervisionHost& host, View& view, Scheduler& scheduler, WorkerPool& pool);
+    // `scheduler` is shared with the jobs, which may post after supervision is gone.
+    Supervision(SupervisionHost& host, View& view, std::shared_ptr<Scheduler> scheduler, WorkerPool& pool);
     ~Supervision();
     Supervision(const Supervision&) = delete;
     Supervision& operator=(const Supervision&) = delete;
@@ -73,7 +74,7 @@ private:
     TranscriptPaneView& transcript_;
     SupervisorPaneView& pane_;
     PromptView& prompt_;
-    Scheduler& scheduler_;
+    std::shared_ptr<Scheduler> scheduler_;
     WorkerPool& pool_;
     std::set<int> analyzing_;
     QHash<QString, QString> quote_map_;

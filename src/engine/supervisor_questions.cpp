@@ -48,7 +48,7 @@ void Supervision::supervisor_send() {
 
     if (questions_in_flight_++ == 0) pane_.set_question_pending(true);
     std::weak_ptr<Supervision*> alive = self_;
-    Scheduler* scheduler = &scheduler_;
+    std::shared_ptr<Scheduler> scheduler = scheduler_;
     pool_.submit([service, request, alive, scheduler] {
         try {
             const QString answer = service->chat(request);

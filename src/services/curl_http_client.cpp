@@ -1,6 +1,8 @@
 // The production HttpClient: one libcurl easy handle per request, so any thread may post.
 #include "services/http_client.h"
 
+#include "services/cancel_token.h"
+
 #include <QUrl>
 #include <curl/curl.h>
 #include <memory>
@@ -31,6 +33,9 @@ size_t append_body(char* data, size_t size, size_t count, void* target) {
     static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
     return size * count;
 }
+
+// A cancelled job (the program is closing) stops its transfer at the next progress call.
+int stop_when_cancelled(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return job_cancelled() ? 1 : 0; }
 
 struct CurlHandle {
     CURL* handle = curl_easy_init();
@@ -79,6 +84,8 @@ public:
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stop_when_cancelled);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
         const CURLcode code = curl_easy_perform(h);
         if (code != CURLE_OK)
