@@ -114,6 +114,8 @@ public:
     // Remembers the chosen font preset in the settings (written only when it changed).
     void set_font_preset(const QString& preset);
 
+    // Stops every job at its next network wait or retry pause (the program is closing).
+    void cancel_jobs() { pool_.cancel_all(); }
     // A job of the window's dialogs (the material upload's extraction) on the worker pool.
     void submit_job(std::function<void()> job) { pool_.submit(std::move(job)); }
 
