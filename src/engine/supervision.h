@@ -65,7 +65,8 @@ private:
     void analysis_failed(int generation, const QString& fault);
     void end_analysis(int generation, int index, bool produced_result);
     void refresh_after_analysis(int index);
-    // A question's answer or failure: its card, and the waiting state ends with the last one.
+    // A question's answer (speaker "督导师") or failure (no speaker: a system notice); the
+    // waiting state ends with the last one.
     void end_question(const QString& speaker, const QString& card);
     // Posts fn to the UI thread; it is dropped if supervision is gone by then.
     void post_to_ui(std::function<void(Supervision&)> fn);

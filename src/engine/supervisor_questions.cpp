@@ -60,14 +60,18 @@ void Supervision::supervisor_send() {
             qCCritical(lcEngine).noquote() << QStringLiteral("督导师API错误: ") + error;
             // The trainee would otherwise wait for an answer that never comes.
             scheduler->post([alive, error] {
-                if (auto s = alive.lock()) (*s)->end_question(texts::SYSTEM, texts::QUESTION_FAILED.arg(error));
+                if (auto s = alive.lock()) (*s)->end_question(QString(), texts::QUESTION_FAILED.arg(error));
             });
         }
     });
 }
 
 void Supervision::end_question(const QString& speaker, const QString& card) {
-    pane_.append_suggestion(speaker, card);
+    if (speaker.isEmpty()) {
+        pane_.append_system_notice(card);
+    } else {
+        pane_.append_suggestion(speaker, card);
+    }
     if (questions_in_flight_ > 0 && --questions_in_flight_ == 0) pane_.set_question_pending(false);
 }
 

@@ -52,6 +52,8 @@ public:
     // A question to the supervisor is in flight (true) or none is any more (false): the 提问
     // button is disabled and reads "等待回复…" meanwhile.
     virtual void set_question_pending(bool pending) = 0;
+    // A notice of the program as a "系统" card in the pane (a question that failed).
+    virtual void append_system_notice(const QString& text) = 0;
 };
 
 // Where the trainee is told and asked things: status bar, message input, talk button, modal

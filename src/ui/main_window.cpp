@@ -527,6 +527,8 @@ void MainWindow::append_suggestion(const QString& speaker, const QString& text) 
     supervisor_suggestion()->append_suggestion(speaker, text);
 }
 
+void MainWindow::append_system_notice(const QString& text) { supervisor_suggestion()->append_notice(text); }
+
 void MainWindow::reveal_analysis(int index) { conversation_->reveal_analysis(index); }
 
 void MainWindow::show_analysis_pending(int index) { conversation_->show_analysis_pending(index); }

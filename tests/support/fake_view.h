@@ -94,6 +94,8 @@ public:
     void clear_supervisor_entry() override;
     void hide_quote_delete_button() override;
     void set_question_pending(bool pending) override;
+    // Recorded as a card of speaker "系统".
+    void append_system_notice(const QString& text) override;
     void show_talk_button(bool recording) override;
     void focus_transcript() override;
 
