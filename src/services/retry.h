@@ -43,6 +43,7 @@ auto retry_with_backoff(const QString& operation, Attempt&& attempt, const Sleep
             const double delay = retry_detail::backoff_delay(k);
             retry_detail::log_retry(operation, k + 1, delay, error);
             sleeper(delay);
+            if (retry_cancelled()) throw;   // cancelled during the pause
         }
     }
 }

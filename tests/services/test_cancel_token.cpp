@@ -62,7 +62,7 @@ TEST(CancelToken, ARetryPauseEndsAtTheCancelAndNoFurtherAttemptIsMade) {
     }
     // The first pause is at least a second; the cancel came after 100 ms.
     EXPECT_LT(ms_since(start), 900);
-    EXPECT_EQ(calls, 2);   // the attempt, the pause cut short, one attempt that sees the cancel
+    EXPECT_EQ(calls, 1);   // the pause was cut short and nothing more was tried
     EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty());   // a cancelled job gives up silently
 }
 
