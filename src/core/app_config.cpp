@@ -176,11 +176,12 @@ void AppConfig::load() {
     }
 }
 
-bool AppConfig::save() {
+bool AppConfig::save(QString* error) {
     try {
         save_or_throw();
         return true;
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        if (error) *error = e.text();
         return false;   // already logged
     }
 }

@@ -27,8 +27,9 @@ public:
     // or a member that fell back, is copied aside before the next save. A credential stored in
     // the clear is protected at once (one save).
     void load();
-    // Failures: error "保存配置失败: {error}"; returns false then (the file is unchanged).
-    bool save();
+    // Failures: error "保存配置失败: {error}"; returns false then, with the reason in *error
+    // (the file is unchanged).
+    bool save(QString* error = nullptr);
     // The same save, but the failure is passed on as Error with the reason (after the same
     // error line), for callers that must tell the user, such as the API settings dialog.
     void save_or_throw();

@@ -33,7 +33,7 @@ QStringList load_custom_therapies(const QString& path) {
     }
 }
 
-bool save_custom_therapies(const QString& path, const QStringList& therapies) {
+bool save_custom_therapies(const QString& path, const QStringList& therapies, QString* error) {
     try {
         Json document = Json::array();
         for (const auto& therapy : therapies) {
@@ -44,7 +44,9 @@ bool save_custom_therapies(const QString& path, const QStringList& therapies) {
         write_file_atomic(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         return true;
     } catch (const std::exception& e) {
-        qCCritical(lcStore).noquote() << QStringLiteral("保存自定义流派失败: %1").arg(QString::fromUtf8(e.what()));
+        const QString reason = QString::fromUtf8(e.what());
+        qCCritical(lcStore).noquote() << QStringLiteral("保存自定义流派失败: %1").arg(reason);
+        if (error) *error = reason;
         return false;
     }
 }

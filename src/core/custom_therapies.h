@@ -9,6 +9,6 @@ namespace tessomir {
 // "加载自定义流派失败: {error}" and empty; the file is then copied aside before the next save.
 QStringList load_custom_therapies(const QString& path);
 // Failure: error "保存自定义流派失败: {error}", not passed on. Returns success.
-bool save_custom_therapies(const QString& path, const QStringList& therapies);
+bool save_custom_therapies(const QString& path, const QStringList& therapies, QString* error = nullptr);
 
 }  // namespace tessomir

@@ -45,7 +45,7 @@ public:
     const QString& therapy_approach() const override { return app_.therapy_approach_; }
     std::shared_ptr<DeepSeekService> ai_service() const override { return app_.ai_service_; }
     int conversation_generation() const override { return app_.conversation_generation_; }
-    void set_analysis(int index, const Json& result) override { app_.messages_[index].analysis = result; }
+    void set_analysis(int index, const Json& result) override { app_.store_analysis(index, result); }
 
 private:
     CounselingApp& app_;
@@ -53,7 +53,8 @@ private:
 
 CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool, AppContext context)
     : view_(view),
-      scheduler_(scheduler),
+      gate_(std::make_shared<DeferringScheduler>(scheduler)),
+      scheduler_(*gate_),
       pool_(pool),
       context_(std::move(context)),
       config_(data_file(context_.data_dir, CONFIG_FILE),
@@ -77,7 +78,7 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
         }
     }
     link_ = std::make_unique<Link>(*this);
-    supervision_ = std::make_unique<Supervision>(*link_, view_, scheduler_, pool_);
+    supervision_ = std::make_unique<Supervision>(*link_, view_, gate_, pool_);
     PushToTalkOptions talk;
     talk.speech_sdk_available = availability_.speech_sdk;
     talk.audio_capture = availability_.audio_capture_status;
@@ -104,6 +105,8 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
 }
 
 CounselingApp::~CounselingApp() {
+    // Requests still out and retry pauses end now, so the pool's threads are free at exit.
+    pool_.cancel_all();
     cancel_timer_job();
     self_.reset();
     push_to_talk_.reset();   // before the host it calls
@@ -188,6 +191,30 @@ void CounselingApp::replace_conversation() {
     ++conversation_generation_;
     supervision_->forget_analyses();
     messages_.clear();
+    round_record_of_.clear();
+}
+
+void CounselingApp::clear_round_records() {
+    current_session_messages_.clear();
+    // The live messages keep their analyses but no longer have a record to mirror them in.
+    round_record_of_.clear();
+}
+
+void CounselingApp::store_analysis(int index, const Json& result) {
+    messages_[index].analysis = result;
+    // The saved round keeps the analysis too, in the record of this very message only.
+    if (index < static_cast<int>(round_record_of_.size())) {
+        const int record = round_record_of_[index];
+        if (record >= 0 && record < static_cast<int>(current_session_messages_.size())) {
+            Json& entry = current_session_messages_[record];
+            // The record must still be this message's (records emptied behind our back do not
+            // hand the analysis to a later message's record).
+            if (entry.value("timestamp", std::string()) == to_std(messages_[index].timestamp) &&
+                entry.value("content", std::string()) == to_std(messages_[index].content)) {
+                entry["analysis"] = result;
+            }
+        }
+    }
 }
 
 void CounselingApp::save_message_to_history(const QString& entry_role, const QString& content,
@@ -212,6 +239,8 @@ void CounselingApp::add_message(const QString& entry_role, const QString& conten
         record["analysis"] = nullptr;
         record["timestamp"] = to_std(entry.timestamp);
         current_session_messages_.push_back(std::move(record));
+        round_record_of_.resize(messages_.size(), -1);
+        round_record_of_[index] = static_cast<int>(current_session_messages_.size()) - 1;
     }
     if (real_time_analysis_ && is_counselor_message(role_, entry_role)) {
         submit_analysis(index);
@@ -224,13 +253,26 @@ void CounselingApp::add_message(const QString& entry_role, const QString& conten
 void CounselingApp::set_font_preset(const QString& preset) {
     if (config_.font_preset != preset) {
         config_.font_preset = preset;
-        config_.save();
+        QString error;
+        if (!config_.save(&error)) view_.flash_hint(texts::SETTINGS_SAVE_FAILED.arg(error), 4000);
     }
 }
 
-TherapyListChange CounselingApp::add_custom_therapy(const QString& name) { return therapies_.add(name); }
+TherapyListChange CounselingApp::add_custom_therapy(const QString& name) {
+    TherapyListChange change = therapies_.add(name);
+    report_therapy_write(change);
+    return change;
+}
 
-TherapyListChange CounselingApp::delete_custom_therapy(const QString& name) { return therapies_.remove(name); }
+TherapyListChange CounselingApp::delete_custom_therapy(const QString& name) {
+    TherapyListChange change = therapies_.remove(name);
+    report_therapy_write(change);
+    return change;
+}
+
+void CounselingApp::report_therapy_write(const TherapyListChange& change) {
+    if (!change.save_error.isEmpty()) view_.flash_hint(texts::THERAPIES_SAVE_FAILED.arg(change.save_error), 4000);
+}
 
 void CounselingApp::submit_speech(const QString& content) {
     const int voice = choose_voice(role_, counselor_gender_, ai_client_voice_);
@@ -264,33 +306,37 @@ void CounselingApp::submit_chat_request(bool show_typing_hint) {
     }
     std::shared_ptr<DeepSeekService> service = ai_service_;
     std::weak_ptr<CounselingApp*> alive = self_;
-    Scheduler* scheduler = &scheduler_;
-    pool_.submit([service, request = std::move(request), alive, scheduler] {
+    std::shared_ptr<Scheduler> scheduler = gate_;
+    const int generation = conversation_generation_;
+    pool_.submit([service, request = std::move(request), alive, scheduler, generation] {
         std::function<void()> outcome;
         try {
             const QString reply = service->chat(request);
-            outcome = [alive, reply] {
-                if (auto app = alive.lock()) (*app)->on_api_response(reply);
+            outcome = [alive, generation, reply] {
+                if (auto app = alive.lock()) (*app)->on_api_response(generation, reply);
             };
         } catch (const std::exception& e) {
             const QString text = QStringLiteral("API请求错误: ") + network_error_text(QString::fromUtf8(e.what()));
-            outcome = [alive, text] {
-                if (auto app = alive.lock()) (*app)->on_api_error(text);
+            outcome = [alive, generation, text] {
+                if (auto app = alive.lock()) (*app)->on_api_error(generation, text);
             };
         }
         scheduler->post(std::move(outcome));
     });
 }
 
-void CounselingApp::on_api_response(const QString& reply) {
-    add_message(QStringLiteral("assistant"), reply);
-    is_processing_ = false;
-    view_.set_input_locked(false);
-    view_.clear_hint();
+void CounselingApp::on_api_response(int generation, const QString& reply) {
+    // A reply to a conversation that was replaced meanwhile belongs to nobody now.
+    if (generation == conversation_generation_) add_message(QStringLiteral("assistant"), reply);
+    end_chat_request();
 }
 
-void CounselingApp::on_api_error(const QString& text) {
-    add_message(QStringLiteral("system_display"), QStringLiteral("错误: ") + text);
+void CounselingApp::on_api_error(int generation, const QString& text) {
+    if (generation == conversation_generation_) add_message(QStringLiteral("system_display"), QStringLiteral("错误: ") + text);
+    end_chat_request();
+}
+
+void CounselingApp::end_chat_request() {
     is_processing_ = false;
     view_.set_input_locked(false);
     view_.clear_hint();

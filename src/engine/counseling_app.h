@@ -13,8 +13,10 @@
 #include "core/stores.h"
 #include "engine/analysis_rules.h"
 #include "engine/availability.h"
+#include "engine/cancellable_pool.h"
 #include "engine/client_library.h"
 #include "engine/client_styles.h"
+#include "engine/deferring_scheduler.h"
 #include "engine/push_to_talk.h"
 #include "engine/random_background.h"
 #include "engine/scheduler.h"
@@ -124,6 +126,11 @@ public:
     void set_client_style(const QString& style);
     const QString& client_style() const { return client_style_; }
 
+    // Stops every job at its next network wait or retry pause (the program is closing).
+    void cancel_jobs() { pool_.cancel_all(); }
+    // A job of the window's dialogs (the material upload's extraction) on the worker pool.
+    void submit_job(std::function<void()> job) { pool_.submit(std::move(job)); }
+
     // ---- round lifecycle ----
     // Returns false when the reset stopped (a No, or a save that failed).
     bool reset_conversation(bool skip_confirm = false);
@@ -165,11 +172,17 @@ private:
 
     void open_fresh_conversation();
     void replace_conversation();
+    // Empties the round records; the live messages then have no record any more.
+    void clear_round_records();
+    // An analysis result for live message `index`: on the message and on its round record.
+    void store_analysis(int index, const Json& result);
     void save_message_to_history(const QString& role, const QString& content,
                                  const QString& analysis) const;
     void submit_chat_request(bool show_typing_hint);
-    void on_api_response(const QString& reply);
-    void on_api_error(const QString& text);
+    // Both take the generation the request was made in.
+    void on_api_response(int generation, const QString& reply);
+    void on_api_error(int generation, const QString& text);
+    void end_chat_request();
     void submit_speech(const QString& content);
 
     bool save_current_session_with_progress();
@@ -177,9 +190,11 @@ private:
     bool run_with_progress(bool (CounselingApp::*save)());
     bool save_current_session();
     bool save_client_mode_session();
-    std::pair<QString, Json> summarize_round() const;
+    // Asks for the summary on the worker pool while the progress dialog waits for it.
+    std::pair<QString, Json> summarize_round();
     std::vector<SessionMessage> round_messages() const;
     bool save_layer_for_reset();
+    void report_therapy_write(const TherapyListChange& change);
     void follow_client_voice(const std::shared_ptr<ClientProfile>& profile);
 
     void reset_session_timer();
@@ -188,8 +203,12 @@ private:
     void cancel_timer_job();
 
     View& view_;
-    Scheduler& scheduler_;
-    WorkerPool& pool_;
+    // Every result and timer of the engine goes through it; a save holds results back. Shared
+    // with the jobs, which may post after the engine is gone.
+    std::shared_ptr<DeferringScheduler> gate_;
+    DeferringScheduler& scheduler_;
+    // Every job of the engine runs through it; the destructor cancels them all.
+    CancellablePool pool_;
     AppContext context_;
 
     AppConfig config_;
@@ -207,6 +226,9 @@ private:
     bool voice_output_enabled_ = false;
     std::vector<ConversationMessage> messages_;
     std::vector<Json> current_session_messages_;
+    // For each live message, the index of its round record, or -1 (system lines, messages of
+    // a loaded round, a counsellor conversation without a client); shorter when the tail has none.
+    std::vector<int> round_record_of_;
     bool is_processing_ = false;
     bool is_recording_ = false;
     DailyLog history_;

@@ -10,6 +10,9 @@
 #include "engine/prompts.h"
 #include "engine/texts.h"
 
+#include <atomic>
+#include <optional>
+
 namespace tessomir {
 
 namespace {
@@ -28,7 +31,7 @@ bool CounselingApp::save_layer_for_reset() {
         } else if (!view_.ask_yes_no(texts::DISCARD_TITLE, texts::DISCARD_ROUND)) {
             return false;
         }
-        current_session_messages_.clear();
+        clear_round_records();
     } else if (role_ == Role::CLIENT) {
         const int n = clients_.client_mode_store().get_next_round_number();
         const QString q = QStringLiteral("是否将当前对话保存为第 %1 轮咨询记录？").arg(n);
@@ -37,7 +40,7 @@ bool CounselingApp::save_layer_for_reset() {
         } else if (!view_.ask_yes_no(texts::DISCARD_TITLE, texts::DISCARD_ROUND)) {
             return false;
         }
-        current_session_messages_.clear();
+        clear_round_records();
     }
     // Counsellor role_ without a current client: the records wait for a destination.
     return true;
@@ -121,7 +124,7 @@ void CounselingApp::select_client(std::shared_ptr<ClientProfile> profile) {
             const QString d = QStringLiteral("不保存将永久丢失与「%1」的对话内容，确定要丢弃吗？").arg(old);
             if (!view_.ask_yes_no(texts::DISCARD_TITLE, d)) return;
         }
-        current_session_messages_.clear();
+        clear_round_records();
     } else if (has_active_conversation()) {
         const QString q = QStringLiteral("当前有未保存的对话内容，切换到「%1」后将丢失，确定要切换吗？").arg(profile->name);
         if (!view_.ask_yes_no(texts::CLIENT_SWITCH_TITLE, q)) return;
@@ -158,6 +161,9 @@ bool CounselingApp::save_client_mode_session_with_progress() {
 }
 
 bool CounselingApp::run_with_progress(bool (CounselingApp::*save)()) {
+    // Results arriving meanwhile wait until the save is over, so nothing changes the
+    // conversation or the round records under it.
+    DeferScope hold_results(scheduler_);
     view_.open_save_progress(texts::PROGRESS_TITLE);
     if (ai_service_) view_.set_save_progress_text(texts::PROGRESS_SUMMARY);
     const bool saved = (this->*save)();
@@ -171,18 +177,47 @@ bool CounselingApp::run_with_progress(bool (CounselingApp::*save)()) {
     return saved;
 }
 
-std::pair<QString, Json> CounselingApp::summarize_round() const {
+namespace {
+
+// What the summary job hands back; written by the job, read after it has finished.
+struct SummaryOutcome {
+    std::atomic<bool> finished{false};
+    QString summary;
+    Json state;
+    std::optional<QString> error;
+};
+
+}  // namespace
+
+std::pair<QString, Json> CounselingApp::summarize_round() {
     if (!ai_service_) return {QString(), Json::object()};
-    try {
-        return request_round_summary(*ai_service_, current_session_messages_);
-    } catch (const std::exception& e) {
-        qCCritical(lcEngine).noquote() << QStringLiteral("生成摘要失败: ") + QString::fromUtf8(e.what());
+    auto outcome = std::make_shared<SummaryOutcome>();
+    std::shared_ptr<DeepSeekService> service = ai_service_;
+    pool_.submit([service, records = current_session_messages_, outcome] {
+        try {
+            auto [summary, state] = request_round_summary(*service, records);
+            outcome->summary = std::move(summary);
+            outcome->state = std::move(state);
+        } catch (const std::exception& e) {
+            outcome->error = QString::fromUtf8(e.what());
+        }
+        outcome->finished.store(true, std::memory_order_release);
+    });
+    view_.wait_with_save_progress([outcome] { return outcome->finished.load(std::memory_order_acquire); });
+    if (!outcome->finished.load(std::memory_order_acquire)) {
+        // The wait ended without the job (the window is going away): nothing is summarised.
+        outcome = std::make_shared<SummaryOutcome>();
+        outcome->error = QStringLiteral("摘要请求未完成");
+    }
+    if (outcome->error) {
+        qCCritical(lcEngine).noquote() << QStringLiteral("生成摘要失败: ") + *outcome->error;
         Json state = Json::object();
         state["belief_intensity"] = 8;
         state["defense_level"] = 7;
         state["insight_gained"] = false;
         return {texts::SUMMARY_FAILED, state};
     }
+    return {outcome->summary, outcome->state};
 }
 
 std::vector<SessionMessage> CounselingApp::round_messages() const {
@@ -273,7 +308,7 @@ void CounselingApp::load_session(const Session* round_ptr, std::shared_ptr<Clien
                             m.timestamp.isEmpty() ? text::now_timestamp() : m.timestamp});
     }
     view_.refresh_display(false);
-    current_session_messages_.clear();
+    clear_round_records();
     reset_session_timer();
     view_.update_status();
     view_.flash_hint(texts::LOADED_HINT, 4000);

@@ -87,8 +87,6 @@ Recognizer make_recognizer(std::shared_ptr<AipSpeech> client) {
     };
 }
 
-void start_detached_thread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
-
 double random_fraction() {
     thread_local std::mt19937 engine{std::random_device{}()};
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
@@ -110,6 +108,29 @@ PushToTalk::PushToTalk(Scheduler& scheduler, PushToTalkHost& host, PushToTalkOpt
 PushToTalk::~PushToTalk() {
     recording_stop_event_->store(true);
     gate_->close();
+    // The capture ends within one block; a recognition request or its pause ends at once.
+    cancel_->cancel();
+    for (OwnedThread& t : threads_) {
+        if (t.thread.joinable()) t.thread.join();
+    }
+}
+
+void PushToTalk::start_owned_thread(std::function<void()> body) {
+    std::erase_if(threads_, [](OwnedThread& t) {
+        if (!t.done->load()) return false;
+        t.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<const CancelToken> token = cancel_;
+    threads_.push_back({std::thread([token, done, body = std::move(body)] {
+                            {
+                                CancelScope scope(token);
+                                body();
+                            }
+                            done->store(true);
+                        }),
+                        done});
 }
 
 bool PushToTalk::check_audio_dependencies() const {
@@ -153,7 +174,7 @@ void PushToTalk::on_start_recording() {
 
     Capture capture{recording_stop_event_, options_.make_source, options_.recognizer, options_.sleeper,
                     options_.fraction};
-    options_.start_thread([capture = std::move(capture), gate = gate_] {
+    auto body = [capture = std::move(capture), gate = gate_] {
         const StopSignal stop = capture.stop;
         std::unique_ptr<AudioSource> source;
         try {
@@ -183,6 +204,7 @@ void PushToTalk::on_start_recording() {
         source->close();
         if (read_failed) gate->post([stop](PushToTalk& self) { self.end_capture_state(stop); });
         if (pcm.isEmpty()) return;  // released at once: nothing to recognise
+        if (job_cancelled()) return;  // stopped by the program's end: nobody waits for the text
 
         const QByteArray wav = make_wav(pcm, {AudioSource::kChannels, AudioSource::kSampleRate,
                                               AudioSource::kSampleWidth});
@@ -205,7 +227,12 @@ void PushToTalk::on_start_recording() {
         }
         const QString line = last_was_rejection ? kRecognitionRejected : kRecognitionError + last_error;
         gate->post([line](PushToTalk& self) { self.host_.append_system_line(line); });
-    });
+    };
+    if (options_.start_thread) {
+        options_.start_thread(std::move(body));
+    } else {
+        start_owned_thread(std::move(body));
+    }
 }
 
 void PushToTalk::on_stop_recording() {

@@ -7,12 +7,15 @@
 #include "engine/scheduler.h"
 #include "services/aip_speech.h"
 #include "services/audio_capture.h"
+#include "services/cancel_token.h"
 #include "services/deepseek_service.h"  // Sleeper, real_sleep
 
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 #include <initializer_list>
 #include <memory>
 
@@ -46,10 +49,9 @@ using Recognizer = std::function<Json(const QByteArray& wav)>;
 // The recognition call of push-to-talk: format "wav", rate 16000, {"dev_pid": 1537}.
 Recognizer make_recognizer(std::shared_ptr<AipSpeech> client);
 
-// Runs a capture on a thread of its own. Production: a detached thread, so a capture never
-// keeps the program alive at exit.
+// Runs a capture on a thread of its own. Empty (production): a thread PushToTalk owns; its
+// end stops the capture, cancels the recognition's request and pauses, and joins the thread.
 using ThreadStarter = std::function<void(std::function<void()>)>;
-void start_detached_thread(std::function<void()> body);
 
 // Uniform in [0, 1): the random part of the pause between recognition attempts.
 using FractionSource = std::function<double()>;
@@ -62,7 +64,7 @@ struct PushToTalkOptions {
     AudioSourceFactory make_source = make_portaudio_source;
     Sleeper sleeper = real_sleep;
     FractionSource fraction = random_fraction;
-    ThreadStarter start_thread = start_detached_thread;
+    ThreadStarter start_thread;
 };
 
 // The space bar records unless the keyboard focus is in one of the text boxes: the box itself
@@ -74,7 +76,8 @@ public:
     static constexpr int kRecognitionAttempts = 3;
 
     PushToTalk(Scheduler& scheduler, PushToTalkHost& host, PushToTalkOptions options);
-    // Captures still running afterwards post nothing.
+    // Stops the recording, cancels what the capture threads wait for and joins them; a
+    // capture thread of an injected starter still running afterwards posts nothing.
     ~PushToTalk();
     PushToTalk(const PushToTalk&) = delete;
     PushToTalk& operator=(const PushToTalk&) = delete;
@@ -102,11 +105,21 @@ private:
     // Ends the recording state after a capture failure, only while it is the current capture.
     void end_capture_state(const StopSignal& capture);
 
+    // Starts `body` on a thread of our own (joining the ones that have finished).
+    void start_owned_thread(std::function<void()> body);
+
+    struct OwnedThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
     PushToTalkHost& host_;
     PushToTalkOptions options_;
     std::shared_ptr<Gate> gate_;
     bool is_recording_ = false;
     StopSignal recording_stop_event_;
+    std::shared_ptr<CancelToken> cancel_ = std::make_shared<CancelToken>();
+    std::vector<OwnedThread> threads_;
 };
 
 }  // namespace tessomir

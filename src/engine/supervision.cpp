@@ -26,12 +26,12 @@ QString result_fault(const Json& result) {
 
 }  // namespace
 
-Supervision::Supervision(SupervisionHost& host, View& view, Scheduler& scheduler, WorkerPool& pool)
+Supervision::Supervision(SupervisionHost& host, View& view, std::shared_ptr<Scheduler> scheduler, WorkerPool& pool)
     : host_(host),
       transcript_(view),
       pane_(view),
       prompt_(view),
-      scheduler_(scheduler),
+      scheduler_(std::move(scheduler)),
       pool_(pool),
       self_(std::make_shared<Supervision*>(this)) {}
 
@@ -39,7 +39,7 @@ Supervision::~Supervision() { self_.reset(); }
 
 void Supervision::post_to_ui(std::function<void(Supervision&)> fn) {
     std::weak_ptr<Supervision*> alive = self_;
-    scheduler_.post([alive, fn = std::move(fn)] {
+    scheduler_->post([alive, fn = std::move(fn)] {
         if (auto s = alive.lock()) fn(**s);
     });
 }
@@ -65,7 +65,7 @@ void Supervision::submit_analysis(int index) {
     const QString therapy = host_.therapy_approach();
     const QString analysis_role = role == Role::CLIENT ? QStringLiteral("client") : QStringLiteral("counselor");
     std::weak_ptr<Supervision*> alive = self_;
-    Scheduler* scheduler = &scheduler_;
+    std::shared_ptr<Scheduler> scheduler = scheduler_;
     pool_.submit([=] {
         std::function<void()> outcome;
         try {

@@ -36,7 +36,8 @@ public:
 
 class Supervision {
 public:
-    Supervision(SupervisionHost& host, View& view, Scheduler& scheduler, WorkerPool& pool);
+    // `scheduler` is shared with the jobs, which may post after supervision is gone.
+    Supervision(SupervisionHost& host, View& view, std::shared_ptr<Scheduler> scheduler, WorkerPool& pool);
     ~Supervision();
     Supervision(const Supervision&) = delete;
     Supervision& operator=(const Supervision&) = delete;
@@ -64,6 +65,9 @@ private:
     void analysis_failed(int generation, const QString& fault);
     void end_analysis(int generation, int index, bool produced_result);
     void refresh_after_analysis(int index);
+    // A question's answer (speaker "督导师") or failure (no speaker: a system notice); the
+    // waiting state ends with the last one.
+    void end_question(const QString& speaker, const QString& card);
     // Posts fn to the UI thread; it is dropped if supervision is gone by then.
     void post_to_ui(std::function<void(Supervision&)> fn);
 
@@ -71,11 +75,12 @@ private:
     TranscriptPaneView& transcript_;
     SupervisorPaneView& pane_;
     PromptView& prompt_;
-    Scheduler& scheduler_;
+    std::shared_ptr<Scheduler> scheduler_;
     WorkerPool& pool_;
     std::set<int> analyzing_;
     QHash<QString, QString> quote_map_;
     QStringList supervisor_chat_history_;
+    int questions_in_flight_ = 0;
     std::shared_ptr<Supervision*> self_;
 };
 

@@ -46,19 +46,33 @@ void Supervision::supervisor_send() {
          QStringLiteral("你是资深%1督导师，擅长从%1理论视角分析咨询对话。").arg(host_.therapy_approach())},
         {QStringLiteral("user"), lines.join(QLatin1Char('\n'))}};
 
+    if (questions_in_flight_++ == 0) pane_.set_question_pending(true);
     std::weak_ptr<Supervision*> alive = self_;
-    Scheduler* scheduler = &scheduler_;
-    SupervisorPaneView* pane = &pane_;
-    pool_.submit([service, request, alive, scheduler, pane] {
+    std::shared_ptr<Scheduler> scheduler = scheduler_;
+    pool_.submit([service, request, alive, scheduler] {
         try {
             const QString answer = service->chat(request);
-            scheduler->post([alive, pane, answer] {
-                if (!alive.expired()) pane->append_suggestion(texts::SUPERVISOR, answer);
+            scheduler->post([alive, answer] {
+                if (auto s = alive.lock()) (*s)->end_question(texts::SUPERVISOR, answer);
             });
         } catch (const std::exception& e) {
-            qCCritical(lcEngine).noquote() << QStringLiteral("督导师API错误: ") + QString::fromUtf8(e.what());
+            const QString error = QString::fromUtf8(e.what());
+            qCCritical(lcEngine).noquote() << QStringLiteral("督导师API错误: ") + error;
+            // The trainee would otherwise wait for an answer that never comes.
+            scheduler->post([alive, error] {
+                if (auto s = alive.lock()) (*s)->end_question(QString(), texts::QUESTION_FAILED.arg(error));
+            });
         }
     });
+}
+
+void Supervision::end_question(const QString& speaker, const QString& card) {
+    if (speaker.isEmpty()) {
+        pane_.append_system_notice(card);
+    } else {
+        pane_.append_suggestion(speaker, card);
+    }
+    if (questions_in_flight_ > 0 && --questions_in_flight_ == 0) pane_.set_question_pending(false);
 }
 
 }  // namespace tessomir

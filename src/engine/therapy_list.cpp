@@ -8,9 +8,12 @@ TherapyList::TherapyList(QString file) : file_(std::move(file)), custom_therapie
     all_therapies_ = tessomir::all_therapies(custom_therapies_);
 }
 
-void TherapyList::changed() {
-    save_custom_therapies(file_, custom_therapies_);   // a failure is logged; memory keeps the change
+QString TherapyList::changed() {
+    QString error;
+    // A failure is logged; memory keeps the change.
+    if (!save_custom_therapies(file_, custom_therapies_, &error) && error.isEmpty()) error = file_;
     all_therapies_ = tessomir::all_therapies(custom_therapies_);
+    return error;
 }
 
 TherapyListChange TherapyList::add(const QString& input) {
@@ -19,20 +22,20 @@ TherapyListChange TherapyList::add(const QString& input) {
     case TherapyAddDecision::Nothing:
         return {};
     case TherapyAddDecision::AlreadyExists:
-        return {TherapyListChange::AlreadyExists, decision.name, {}};
+        return {TherapyListChange::AlreadyExists, decision.name, {}, {}};
     case TherapyAddDecision::Add:
         break;
     }
     custom_therapies_.append(decision.name);
-    changed();
-    return {TherapyListChange::Added, decision.name, decision.name};
+    const QString error = changed();
+    return {TherapyListChange::Added, decision.name, decision.name, error};
 }
 
 TherapyListChange TherapyList::remove(const QString& name) {
-    if (!is_custom(name)) return {TherapyListChange::NotCustom, name, {}};
+    if (!is_custom(name)) return {TherapyListChange::NotCustom, name, {}, {}};
     custom_therapies_.removeAll(name);
-    changed();
-    return {TherapyListChange::Deleted, name, all_therapies_.first()};
+    const QString error = changed();
+    return {TherapyListChange::Deleted, name, all_therapies_.first(), error};
 }
 
 }  // namespace tessomir

@@ -13,6 +13,7 @@ struct TherapyListChange {
     enum Kind { Nothing, AlreadyExists, NotCustom, Added, Deleted } kind = Nothing;
     QString name;    // the (trimmed) approach added, refused or deleted
     QString shown;   // the approach to show and start next: the added one, or the first one
+    QString save_error;   // why the file could not be written (memory keeps the change); "" when written
 };
 
 class TherapyList {
@@ -31,7 +32,8 @@ public:
     TherapyListChange remove(const QString& name);
 
 private:
-    void changed();
+    // Rewrites the file and the full list; returns the write failure, "" when written.
+    QString changed();
 
     QString file_;
     QStringList custom_therapies_;

@@ -5,6 +5,7 @@
 #include "core/json_fwd.h"
 
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,11 @@ public:
     virtual void append_quote(const QString& lead, const QString& token) = 0;
     virtual void clear_supervisor_entry() = 0;
     virtual void hide_quote_delete_button() = 0;
+    // A question to the supervisor is in flight (true) or none is any more (false): the 提问
+    // button is disabled and reads "等待回复…" meanwhile.
+    virtual void set_question_pending(bool pending) = 0;
+    // A notice of the program as a "系统" card in the pane (a question that failed).
+    virtual void append_system_notice(const QString& text) = 0;
 };
 
 // Where the trainee is told and asked things: status bar, message input, talk button, modal
@@ -78,6 +84,10 @@ public:
     virtual void set_save_progress_text(const QString& text) = 0;
     virtual void stop_save_progress() = 0;
     virtual void close_save_progress() = 0;
+    // With the save progress dialog open: keeps the window alive (events processed, the
+    // dialog drawn, its bar running, input to the window blocked) until finished() answers
+    // true. The save's own work runs meanwhile on the worker pool.
+    virtual void wait_with_save_progress(const std::function<bool()>& finished) = 0;
 };
 
 // The toolbar rows.

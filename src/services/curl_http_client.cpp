@@ -1,6 +1,8 @@
 // The production HttpClient: one libcurl easy handle per request, so any thread may post.
 #include "services/http_client.h"
 
+#include "services/cancel_token.h"
+
 #include <QUrl>
 #include <curl/curl.h>
 #include <memory>
@@ -44,6 +46,9 @@ size_t append_body(char* data, size_t size, size_t count, void* target) {
     sink->body->append(data, qsizetype(bytes));
     return bytes;
 }
+
+// A cancelled job (the program is closing) stops its transfer at the next progress call.
+int stop_when_cancelled(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return job_cancelled() ? 1 : 0; }
 
 struct CurlHandle {
     CURL* handle = curl_easy_init();
@@ -95,6 +100,8 @@ public:
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
         // A declared length above the limit fails before the first byte is read.
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.max_reply_bytes));
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stop_when_cancelled);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
         const CURLcode code = curl_easy_perform(h);
         if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED)

@@ -1,6 +1,7 @@
 #include "services/retry.h"
 
 #include "core/logging.h"
+#include "services/cancel_token.h"
 
 #include <QRandomGenerator>
 #include <chrono>
@@ -10,8 +11,15 @@
 namespace tessomir {
 
 void real_sleep(double seconds) {
-    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    if (seconds <= 0) return;
+    if (const CancelToken* token = current_cancel_token()) {
+        token->wait_for(seconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
+
+bool retry_cancelled() { return job_cancelled(); }
 
 namespace retry_detail {
 

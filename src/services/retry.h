@@ -13,7 +13,10 @@ namespace tessomir {
 
 // Blocks the calling thread for the given seconds. Tests pass one that records and returns.
 using Sleeper = std::function<void(double seconds)>;
+// Returns early when the job of this thread is cancelled (services/cancel_token.h).
 void real_sleep(double seconds);
+// Whether the job of this thread was cancelled: a cancelled job is not retried.
+bool retry_cancelled();
 
 namespace retry_detail {
 double backoff_delay(int attempt_index);  // 2^k + U[0,1)
@@ -32,6 +35,7 @@ auto retry_with_backoff(const QString& operation, Attempt&& attempt, const Sleep
             return attempt();
         } catch (...) {
             const QString error = retry_detail::failure_text(std::current_exception());
+            if (retry_cancelled()) throw;   // the owner is gone: no retry, nothing to log
             if (k + 1 >= attempts) {
                 retry_detail::log_gave_up(operation, error);
                 throw;
@@ -39,6 +43,7 @@ auto retry_with_backoff(const QString& operation, Attempt&& attempt, const Sleep
             const double delay = retry_detail::backoff_delay(k);
             retry_detail::log_retry(operation, k + 1, delay, error);
             sleeper(delay);
+            if (retry_cancelled()) throw;   // cancelled during the pause
         }
     }
 }

@@ -80,8 +80,9 @@ AssembledApplication::AssembledApplication(AppContext context,
 }
 
 AssembledApplication::~AssembledApplication() {
-    // Running jobs finish first (their results are dropped once the engine is gone), then the
-    // engine, then the window it drew on; the Scheduler goes last.
+    // Running jobs are cancelled and finish first (their results are dropped once the engine
+    // is gone), then the engine, then the window it drew on; the Scheduler goes last.
+    app_->cancel_jobs();
     pool_.reset();
     app_.reset();
     window_.reset();

@@ -7,6 +7,7 @@
 #include "core/logging.h"
 #include "engine/counseling_app.h"
 #include "engine/scheduler.h"
+#include "engine/texts.h"
 #include "ui/conversation_panel.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/api_settings_dialog.h"
@@ -36,15 +37,21 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessomir::ui {
 
 namespace {
+
+// How often the save wait looks whether the pool's work has finished.
+constexpr int kSaveWaitPollMs = 10;
 
 const QString kMenuApi = QStringLiteral("API 设置");
 const QString kMenuAbout = QStringLiteral("关于");
@@ -142,6 +149,8 @@ void MainWindow::create_widgets(CounselingApp& app) {
     on_font_change(toolbar_->font_combo->currentText());
     sash_memory_ = new SashMemory(app.config(), paned_, chat_paned(), supervisor_paned(),
                                   [this] { return show_suggestion(); }, this);
+    sash_memory_->set_save_failure_report(
+        [this](const QString& error) { flash_hint(texts::SETTINGS_SAVE_FAILED.arg(error), 4000); });
     scheduler_.single_shot(SashMemory::RESTORE_DELAY_MS, [w = QPointer<MainWindow>(this)] {
         if (w && w->sash_memory_) {
             w->sash_memory_->apply_sash_positions();
@@ -386,6 +395,7 @@ void MainWindow::show_client_manager() {
     hooks.load_session = [this](std::shared_ptr<Session> round, std::shared_ptr<ClientProfile> profile) {
         app_->load_session(round.get(), profile);
     };
+    hooks.submit_job = [this](std::function<void()> job) { app_->submit_job(std::move(job)); };
     show_modal(new ClientManagerDialog(this, app_->client_repo(), app_->config(), std::move(hooks), *boxes_));
 }
 
@@ -469,6 +479,31 @@ void MainWindow::set_save_progress_text(const QString& text) {
 void MainWindow::stop_save_progress() {
     if (save_progress_) {
         save_progress_->stop();
+    }
+}
+
+void MainWindow::wait_with_save_progress(const std::function<bool()>& finished) {
+    if (finished()) {
+        return;
+    }
+    // A nested event loop: the dialog (modal, so the window takes no input) keeps drawing and
+    // its bar running, and the desktop sees a live program, while the work runs on the pool.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kSaveWaitPollMs);
+    connect(&poll, &QTimer::timeout, &loop, [&loop, &finished] {
+        if (finished()) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    QPointer<SaveProgressDialog> dialog = save_progress_;
+    if (dialog) {
+        dialog->set_busy(true);
+    }
+    loop.exec();
+    if (dialog) {
+        dialog->set_busy(false);
     }
 }
 
@@ -559,6 +594,8 @@ void MainWindow::append_suggestion(const QString& speaker, const QString& text) 
     supervisor_suggestion()->append_suggestion(speaker, text);
 }
 
+void MainWindow::append_system_notice(const QString& text) { supervisor_suggestion()->append_notice(text); }
+
 void MainWindow::reveal_analysis(int index) { conversation_->reveal_analysis(index); }
 
 void MainWindow::show_analysis_pending(int index) { conversation_->show_analysis_pending(index); }
@@ -602,6 +639,12 @@ void MainWindow::append_quote(const QString& lead, const QString& token) {
 void MainWindow::clear_supervisor_entry() { supervisor_entry()->clear_entry(); }
 
 void MainWindow::hide_quote_delete_button() { supervisor_entry()->hide_quote_delete_button(); }
+
+void MainWindow::set_question_pending(bool pending) {
+    if (supervisor_) {
+        supervisor_->set_question_pending(pending);
+    }
+}
 
 void MainWindow::show_talk_button(bool recording) { conversation_->show_talk_button(recording); }
 

@@ -98,6 +98,9 @@ public:
     void set_save_progress_text(const QString& text) override;
     void stop_save_progress() override;
     void close_save_progress() override;
+    void set_question_pending(bool pending) override;
+    void append_system_notice(const QString& text) override;
+    void wait_with_save_progress(const std::function<bool()>& finished) override;
 
     // ---- the window's own operations ----
     void update_button_styles();

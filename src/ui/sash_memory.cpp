@@ -102,7 +102,10 @@ void SashMemory::save_sash_position(const char* key) {
         config_.pane_sashes = Json::object();
     }
     config_.pane_sashes[key] = position;
-    config_.save();
+    QString error;
+    if (!config_.save(&error) && report_failure_) {
+        report_failure_(error);
+    }
 }
 
 void SashMemory::apply_sash_positions() {

@@ -37,6 +37,8 @@ public:
                std::function<bool()> show_suggestion, QObject* parent = nullptr);
 
     void save_sash_position(const char* key);
+    // Told the reason when writing the settings failed (the window flashes it).
+    void set_save_failure_report(std::function<void(const QString&)> report) { report_failure_ = std::move(report); }
     void apply_sash_positions();
 
 protected:
@@ -51,6 +53,7 @@ private:
     PanedWindow* chat_;
     PanedWindow* supervisor_;
     std::function<bool()> show_suggestion_;
+    std::function<void(const QString&)> report_failure_;
 };
 
 }  // namespace tessomir::ui

@@ -21,6 +21,7 @@ const QString kSuggestionSwitch = QStringLiteral("显示建议区");
 const QString kClear = QStringLiteral("清空");
 const QString kQuote = QStringLiteral("📎引用");
 const QString kAsk = QStringLiteral("提问");
+const QString kAskPending = QStringLiteral("等待回复…");
 const QString kFootnote = QStringLiteral("可选中聊天文本后点击「引用」提问");
 }  // namespace
 
@@ -115,6 +116,13 @@ void SupervisorPanel::toggle_suggestion_display(bool shown) {
         const int total = supervisor_paned_->height();
         supervisor_paned_->setSizes({300, std::max(total - 300 - supervisor_paned_->handleWidth(), 1)});
     }
+}
+
+void SupervisorPanel::set_question_pending(bool pending) {
+    supervisor_send_btn_->setEnabled(!pending);
+    supervisor_send_btn_->setText(pending ? kAskPending : kAsk);
+    // The button is sized for "提问"; the waiting text needs a little more room.
+    supervisor_send_btn_->setMinimumWidth(pending ? supervisor_send_btn_->fontMetrics().horizontalAdvance(kAskPending) + 12 : 0);
 }
 
 }  // namespace tessomir::ui

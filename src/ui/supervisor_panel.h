@@ -34,6 +34,8 @@ public:
     // Whether the card pane is wanted (the switch's last word; the sash memory asks).
     bool show_suggestion() const { return show_suggestion_; }
     void toggle_suggestion_display(bool shown);
+    // While a question waits for its answer the 提问 button is disabled and reads "等待回复…".
+    void set_question_pending(bool pending);
 
 private:
     PanedWindow* supervisor_paned_ = nullptr;

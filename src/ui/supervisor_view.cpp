@@ -33,6 +33,18 @@ bool SupervisorView::append_suggestion(const QString& speaker, const QString& te
     return true;
 }
 
+void SupervisorView::append_notice(const QString& text) {
+    auto runs = cards::supervisor_card(cards::SPEAKER_SUPERVISOR, text, now().toString(QStringLiteral("HH:mm:ss")));
+    for (auto& run : runs) {
+        if (run.text == cards::SPEAKER_SUPERVISOR) {
+            run.text = cards::SPEAKER_SYSTEM;
+        }
+    }
+    insert_runs_at_end(runs);
+    config_tags();
+    scroll_to_end();
+}
+
 bool SupervisorView::add_suggestion_card(const QString& suggestion) {
     const auto text = cards::suggestion_card_text(suggestion);
     return text && append_suggestion(cards::SPEAKER_SUPERVISOR, *text);

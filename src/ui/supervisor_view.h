@@ -20,6 +20,9 @@ public:
     bool append_suggestion(const QString& speaker, const QString& text);
     // The card kinds of supervision and questions.
     bool add_suggestion_card(const QString& suggestion);  // "💡 建议：" + suggestion
+    // A notice of the program in the pane (a question that failed): a card in the supervisor
+    // accent labelled "系统"; system cards given to append_suggestion stay out as before.
+    void append_notice(const QString& text);
     bool add_failure_card(const QString& error);          // "💡 建议：分析请求失败: {error}"
     bool add_question_card(const QString& question);      // the trainee's own card
     bool add_answer_card(const QString& answer);          // the supervisor's answer

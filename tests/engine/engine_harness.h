@@ -43,6 +43,11 @@ public:
     std::unique_ptr<CounselingApp> app;
     std::vector<int> draws;   // scripted answers of the random source, consumed in order
 
+    EngineHarness() {
+        // The progress dialog's event loop: one job, then whatever results are posted.
+        view.pump = [this] { return (pool.run_one() ? 1 : 0) + scheduler.run_posted(); };
+    }
+
     // Writes the settings (with or without a chat key pointing at the fake server) and
     // starts the application.
     void start(bool with_key = true) {

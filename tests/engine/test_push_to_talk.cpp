@@ -9,7 +9,10 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <iostream>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -467,6 +470,65 @@ TEST(MakeRecognizer, SendsTheWholeRecordingAsWavAt16000WithDevPid1537) {
     EXPECT_EQ(body["rate"], 16000);
     EXPECT_EQ(body["dev_pid"], 1537);
     EXPECT_EQ(body["len"], wav.size());
+}
+
+}  // namespace
+}  // namespace tessomir
+
+namespace tessomir {
+namespace {
+
+// A microphone that delivers a block every 10 ms until the capture stops reading.
+class PacedSource : public AudioSource {
+public:
+    void open() override {}
+    QByteArray read_block() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return QByteArray(kFramesPerBlock * kSampleWidth, 'a');
+    }
+    void close() override {}
+};
+
+TEST(PushToTalkThreads, TheOwnedCaptureThreadIsStoppedAndJoinedWithinTheRecognitionWait) {
+    for (const bool released : {true, false}) {   // recognising, or still recording, at the end
+        test::ManualScheduler scheduler;
+        FakeHost host;
+        std::atomic<bool> recognising{false};
+        std::atomic<bool> saw_cancel{false};
+        PushToTalkOptions o;
+        o.audio_capture = AudioCaptureStatus::Available;
+        o.make_source = [] { return std::make_unique<PacedSource>(); };
+        // A recognition request whose reply would take 6 s; it waits as a transfer would.
+        o.recognizer = [&](const QByteArray&) -> Json {
+            recognising = true;
+            const CancelToken* token = current_cancel_token();
+            if (token && token->wait_for(6.0)) saw_cancel = true;
+            throw Error(QStringLiteral("cancelled"));
+        };
+        o.sleeper = real_sleep;   // the pauses between attempts
+        auto ptt = std::make_unique<PushToTalk>(scheduler, host, std::move(o));
+        ptt->on_start_recording();
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        if (released) {
+            ptt->on_stop_recording();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!recognising && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_TRUE(recognising);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        ptt.reset();   // joins the capture thread
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::cout << "[ figures ] push-to-talk gone after " << took << " ms (" << (released ? "recognising" : "recording")
+                  << ")" << std::endl;
+        EXPECT_LT(took, 2000);
+        EXPECT_EQ(saw_cancel.load(), released);
+        EXPECT_EQ(recognising.load(), released);   // a recording cut by the end is not sent
+        scheduler.run_posted();   // whatever the thread posted goes nowhere
+        EXPECT_TRUE(host.of(QStringLiteral("line")).empty());
+    }
 }
 
 }  // namespace

@@ -69,8 +69,11 @@ TEST(RealTimeAnalysis, AnalysesExactlyTheCounsellorMessagesInEachRole) {
         const int card = h.view.calls.indexOf(QStringLiteral("append_suggestion|督导师|💡 建议：多用开放式提问"));
         EXPECT_TRUE(refresh >= 0 && refresh < reveal && reveal < card) << c.name;
         EXPECT_FALSE(h.app->analysis_in_flight(index)) << c.name;
-        // The round record carries no analysis.
-        for (const Json& r : h.app->current_session_messages()) EXPECT_TRUE(r["analysis"].is_null());
+        // A round record, where the role keeps one, carries the analysis of its own message only.
+        for (const Json& r : h.app->current_session_messages()) {
+            const bool analysed = to_qstring(r["content"].get<std::string>()) == c.analysed;
+            EXPECT_EQ(r["analysis"].is_null(), !analysed) << c.name;
+        }
     }
 }
 

@@ -109,19 +109,45 @@ TEST(SupervisorSend, NothingHappensWithoutAClientOrWithABlankBox) {
     }
 }
 
-TEST(SupervisorSend, AFailedRequestIsLoggedAndShowsNoCard) {
+TEST(SupervisorSend, AFailedRequestIsLoggedAndShownAsASystemCard) {
     EngineHarness h;
     h.start();
     for (int i = 0; i < 3; ++i) h.server.reply_status(500, "oops");
     h.view.supervisor_entry = QStringLiteral("怎么办");
     LogCapture log;
     h.app->supervisor_send();
+    EXPECT_TRUE(h.view.question_pending);   // waiting while the request is out
     h.settle();
-    ASSERT_EQ(h.view.cards.size(), 1u);   // only the question
+    ASSERT_EQ(h.view.cards.size(), 2u);   // the question, then the failure
+    EXPECT_EQ(h.view.cards[1].speaker, QStringLiteral("系统"));
+    EXPECT_TRUE(h.view.cards[1].text.startsWith(QStringLiteral("提问失败: "))) << h.view.cards[1].text.toStdString();
+    EXPECT_GT(h.view.cards[1].text.size(), QStringLiteral("提问失败: ").size());
+    EXPECT_FALSE(h.view.cards[1].text.contains(QStringLiteral("sk-test-secret")));
+    EXPECT_FALSE(h.view.question_pending);
     const QStringList errors = log.lines(QtCriticalMsg);
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_TRUE(errors.last().startsWith(QStringLiteral("督导师API错误: "))) << errors.last().toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("sk-test-secret")));
+}
+
+TEST(SupervisorSend, TheWaitingStateLastsUntilTheLastAnswer) {
+    EngineHarness h;
+    h.start();
+    h.server.reply_content(QStringLiteral("第一个回答"));
+    h.server.reply_content(QStringLiteral("第二个回答"));
+    for (const char* q : {"第一问", "第二问"}) {
+        h.view.supervisor_entry = QString::fromUtf8(q);
+        h.app->supervisor_send();
+    }
+    EXPECT_EQ(h.view.calls_named(QStringLiteral("set_question_pending")), std::vector<QStringList>{{QStringLiteral("on")}});
+    ASSERT_TRUE(h.pool.run_one());
+    h.scheduler.run_posted();
+    EXPECT_TRUE(h.view.question_pending);
+    h.settle();
+    EXPECT_FALSE(h.view.question_pending);
+    ASSERT_EQ(h.view.cards.size(), 4u);
+    EXPECT_EQ(h.view.cards[2].text, QStringLiteral("第一个回答"));
+    EXPECT_EQ(h.view.cards[3].text, QStringLiteral("第二个回答"));
 }
 
 TEST(QuoteMap, AResetLeavesTheBoxAndTheMap) {

@@ -83,6 +83,22 @@ void FakeView::open_save_progress(const QString& title) { progress_open = true; 
 void FakeView::set_save_progress_text(const QString& text) { log(QStringLiteral("set_save_progress_text"), {text}); }
 void FakeView::stop_save_progress() { log(QStringLiteral("stop_save_progress")); }
 void FakeView::close_save_progress() { progress_open = false; log(QStringLiteral("close_save_progress")); }
+void FakeView::append_system_notice(const QString& text) {
+    cards.push_back({QStringLiteral("系统"), text});
+    log(QStringLiteral("append_system_notice"), {text});
+}
+void FakeView::set_question_pending(bool pending) {
+    question_pending = pending;
+    log(QStringLiteral("set_question_pending"), {pending ? QStringLiteral("on") : QStringLiteral("off")});
+}
+void FakeView::wait_with_save_progress(const std::function<bool()>& finished) {
+    log(QStringLiteral("wait_with_save_progress"));
+    // The event loop of the real dialog, played by the test's pump: it runs jobs and posted
+    // results until the save's work has finished or nothing is left to run.
+    while (!finished()) {
+        if (!pump || pump() == 0) break;
+    }
+}
 void FakeView::append_suggestion(const QString& speaker, const QString& text) {
     cards.push_back({speaker, text});
     log(QStringLiteral("append_suggestion"), {speaker, text});

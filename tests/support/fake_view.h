@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,11 @@ public:
     std::vector<int> inserted_indices;  // the message index of every insert_message_to_display
     bool input_locked = false;
     bool progress_open = false;
+    bool question_pending = false;
     int create_widgets_count = 0;
+    // What wait_with_save_progress runs while it waits (the harness: the inline pool's jobs
+    // and the scheduler's posted functions); returns how many ran.
+    std::function<int()> pump;
 
     void answer(std::initializer_list<bool> script) { answers.insert(answers.end(), script); }
     // Calls whose name is `name`, each as its argument list.
@@ -78,6 +83,7 @@ public:
     void set_save_progress_text(const QString& text) override;
     void stop_save_progress() override;
     void close_save_progress() override;
+    void wait_with_save_progress(const std::function<bool()>& finished) override;
     void append_suggestion(const QString& speaker, const QString& text) override;
     void reveal_analysis(int index) override;
     void show_analysis_pending(int index) override;
@@ -88,6 +94,9 @@ public:
     void append_quote(const QString& lead, const QString& token) override;
     void clear_supervisor_entry() override;
     void hide_quote_delete_button() override;
+    void set_question_pending(bool pending) override;
+    // Recorded as a card of speaker "系统".
+    void append_system_notice(const QString& text) override;
     void show_talk_button(bool recording) override;
     void focus_transcript() override;
 

@@ -35,3 +35,25 @@ TEST(AnalysisIconClick, TheClickedIconIsGreyWithTheMarkerWhileTheJobRuns) {
 
 }  // namespace
 }  // namespace tessomir::window_test
+
+namespace tessomir::window_test {
+namespace {
+
+TEST(LoadedRoundAnalyses, ALoadedRoundDrawsItsAnalysisLinesAndABlueIcon) {
+    WindowHarness h;
+    h.show();
+    const Json analysis = Json::parse(R"({"technique": "共情反映", "purpose": "让来访者感到被理解"})");
+    Session round(1, QStringLiteral("2026-01-01T00:00:00"),
+                  {SessionMessage(QStringLiteral("来访者"), QStringLiteral("我很累")),
+                   SessionMessage(QStringLiteral("咨询师"), QStringLiteral("我听到你很疲惫"), analysis,
+                                  QStringLiteral("2026-01-01T00:00:05"))},
+                  QStringLiteral("摘要"), Json::object());
+    h.app->load_session(&round, nullptr);
+    ui::TranscriptView& view = *h.window->chat_display();
+    ASSERT_GE(view.icon_position(3), 0);
+    EXPECT_EQ(icon_colour(view, 3), QColor(ui::cards::ICON_ANALYSED));
+    EXPECT_TRUE(view.plain_text().contains(QStringLiteral("共情反映"))) << view.plain_text().toStdString();
+}
+
+}  // namespace
+}  // namespace tessomir::window_test

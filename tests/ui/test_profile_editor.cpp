@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -354,6 +357,92 @@ TEST_F(Upload, ExtractionAgainstTheChatServerOnTheSettingsEndpoint) {
     QTest::mouseClick(e->save_button(), Qt::LeftButton);
     EXPECT_EQ(repo.count(), 2);
     EXPECT_EQ(repo.at(1)->name, QStringLiteral("周晓"));
+}
+
+}  // namespace
+}  // namespace tessomir
+
+namespace tessomir {
+namespace {
+
+class UploadInBackground : public Upload {
+protected:
+    // The manager with the real chat service on a server that answers after `delay_ms`.
+    std::unique_ptr<ClientManagerDialog> open_on_slow_server(int delay_ms) {
+        server.reply_content(QStringLiteral("{\"name\": \"周晓\", \"age\": 29}"), delay_ms);
+        config.endpoints.deepseek = server.base_url();
+        extract = nullptr;
+        boxes.files = {home.write(QStringLiteral("m.txt"), "周晓，29岁。")};
+        return open_manager();
+    }
+    test::FakeChatServer server;
+};
+
+TEST_F(UploadInBackground, TheManagerStaysResponsiveBehindItsBusyStateAndTheDraftOpens) {
+    auto d = open_on_slow_server(1500);
+    constexpr int kTickMs = 20;
+    QElapsedTimer clock;
+    std::vector<qint64> ticks;
+    int busy_ticks = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(kTickMs);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ticks.push_back(clock.elapsed());
+        if (d->busy_label()->isVisible() && !d->add_button()->isEnabled() && !d->choose_button()->isEnabled() &&
+            !d->random_button()->isEnabled() && d->close_button()->isEnabled()) {
+            ++busy_ticks;
+        }
+    });
+    clock.start();
+    ticker.start();
+    d->upload_material();
+    const qint64 took = clock.elapsed();
+    ticker.stop();
+
+    ASSERT_GE(took, 1400);
+    qint64 longest_gap = ticks.empty() ? took : ticks.front();
+    for (size_t i = 1; i < ticks.size(); ++i) longest_gap = std::max(longest_gap, ticks[i] - ticks[i - 1]);
+    EXPECT_LT(longest_gap, 3 * kTickMs);
+    EXPECT_GT(busy_ticks, 50);
+    // Afterwards the manager is itself again and the draft is in the editor.
+    EXPECT_FALSE(d->busy_label()->isVisible());
+    EXPECT_TRUE(d->add_button()->isEnabled());
+    QPointer<ProfileEditorDialog> e = d->editor();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->entry(0)->text(), QStringLiteral("周晓"));
+    EXPECT_EQ(e->entry(1)->text(), QStringLiteral("29"));
+}
+
+TEST_F(UploadInBackground, ClosingTheManagerFirstDropsTheResult) {
+    for (const bool destroy : {false, true}) {
+        boxes.calls.clear();
+        auto d = open_on_slow_server(600);
+        ClientManagerDialog* raw = d.get();
+        QTimer::singleShot(100, raw, [&d, raw, destroy] {
+            if (destroy) {
+                d.reset();
+            } else {
+                raw->reject();
+            }
+        });
+        raw->upload_material();   // returns once the manager is closed
+        EXPECT_EQ(boxes.calls.size(), 1u) << destroy;   // only the file dialog
+        if (d) {
+            EXPECT_EQ(d->editor(), nullptr);
+            EXPECT_FALSE(d->busy_label()->isVisible());
+        }
+        // The request ends later on its worker thread (after the chat pause and the server's
+        // delay); its result goes nowhere.
+        const size_t expected = destroy ? 2u : 1u;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.chat_requests().size() == expected; }, 5000)) << destroy;
+        QTest::qWait(900);
+        EXPECT_EQ(boxes.calls.size(), 1u);
+        EXPECT_EQ(repo.count(), 1);
+        if (d) {
+            EXPECT_EQ(d->editor(), nullptr);
+        }
+    }
 }
 
 }  // namespace

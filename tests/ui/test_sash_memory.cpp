@@ -2,7 +2,10 @@
 #include "test_main_window_fixture.h"
 #include "core/json.h"
 #include "ui/sash_memory.h"
+#include "ui/status_bar.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSplitterHandle>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -109,6 +112,20 @@ TEST(SashMemoryWindow, ReleaseStoresTheSashAndWritesTheSettings) {
     EXPECT_EQ(sashes.at("main"), 900);
     EXPECT_EQ(sashes.at("chat"), 333);
     EXPECT_FALSE(sashes.contains("supervisor"));
+}
+
+TEST(SashMemoryWindow, AFailedSettingsWriteIsFlashedInTheStatusBar) {
+    WindowHarness h;
+    h.show();
+    h.scheduler.advance(400);
+    const QString path = h.home.file(QStringLiteral("counseling_config.json"));
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/occupied")));
+    h.window->paned()->place_first_sash(900);
+    release_on(h.window->paned()->handle(1));
+    EXPECT_TRUE(h.window->status_bar()->hint_text().startsWith(QStringLiteral("保存设置失败: ")))
+        << h.window->status_bar()->hint_text().toStdString();
+    EXPECT_EQ(h.window->app()->config().pane_sashes.at("main"), 900);   // memory keeps it
 }
 
 TEST(SashMemoryWindow, ReleaseOnSupervisorPanedWhileHiddenStoresNothing) {

@@ -15,12 +15,17 @@
 #include "ui/recent_folders.h"
 #include "ui/theme.h"
 
+#include <atomic>
+
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessomir::ui {
@@ -28,6 +33,16 @@ namespace {
 
 const QString UPLOAD_TITLE = QStringLiteral("选择来访者资料文件");
 const QString UPLOAD_FILTERS = QStringLiteral("文本文件 (*.txt);;Word文档 (*.docx);;所有文件 (*.*)");
+const QString UPLOAD_BUSY = QStringLiteral("正在用 AI 解析资料，请稍候…");
+// How often the upload's wait looks whether the extraction has finished.
+constexpr int kExtractionPollMs = 10;
+
+// What the extraction job hands back; written by the job, read once it has finished.
+struct ExtractionOutcome {
+    std::atomic<bool> finished{false};
+    Json mapping;
+    std::optional<QString> error;
+};
 
 QPushButton* secondary_button(const QString& text, int width, const QString& text_colour, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -92,6 +107,11 @@ ClientManagerDialog::ClientManagerDialog(QWidget* owner, ClientRepository& repo,
     list_layout_->addStretch(1);
     scroll_->setWidget(list_body_);
     outer->addWidget(scroll_, 1);
+    busy_label_ = new QLabel(UPLOAD_BUSY, this);
+    style_label(busy_label_, Theme::FONT_SIZE_NORMAL, Theme::COLOR_TEXT_SECONDARY);
+    busy_label_->setAlignment(Qt::AlignCenter);
+    busy_label_->hide();
+    outer->addWidget(busy_label_);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -303,13 +323,73 @@ void ClientManagerDialog::view_progress() {
     window->show();
 }
 
-Json ClientManagerDialog::extract(const QString& key, const QString& text) const {
-    if (hooks_.extract_client_info) {
-        return hooks_.extract_client_info(key, text);
+std::optional<ClientManagerDialog::Extraction> ClientManagerDialog::extract_in_background(const QString& key,
+                                                                                      const QString& text) {
+    auto outcome = std::make_shared<ExtractionOutcome>();
+    // The job gets copies only: it may outlive this dialog.
+    auto job = [outcome, extract = hooks_.extract_client_info, key, text,
+                endpoint = ChatEndpoint{config_.endpoints.deepseek, config_.endpoints.chat_model}] {
+        try {
+            if (extract) {
+                outcome->mapping = extract(key, text);
+            } else {
+                const DeepSeekService service(key, make_curl_http_client(), endpoint);
+                outcome->mapping = service.extract_client_info(text);
+            }
+        } catch (const std::exception& e) {
+            outcome->error = QString::fromUtf8(e.what());
+        }
+        outcome->finished.store(true, std::memory_order_release);
+    };
+    if (hooks_.submit_job) {
+        hooks_.submit_job(std::move(job));
+    } else {
+        QThreadPool::globalInstance()->start(std::move(job));
     }
-    const DeepSeekService service(key, make_curl_http_client(),
-                                  ChatEndpoint{config_.endpoints.deepseek, config_.endpoints.chat_model});
-    return service.extract_client_info(text);
+
+    // The dialog keeps painting and can be closed; its own controls wait.
+    set_busy(true);
+    QPointer<ClientManagerDialog> self(this);
+    bool closed = false;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kExtractionPollMs);
+    connect(&poll, &QTimer::timeout, &loop, [&loop, &outcome] {
+        if (outcome->finished.load(std::memory_order_acquire)) {
+            loop.quit();
+        }
+    });
+    connect(this, &QDialog::finished, &loop, [&loop, &closed] {
+        closed = true;
+        loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, [&loop, &closed] {
+        closed = true;
+        loop.quit();
+    });
+    poll.start();
+    if (!outcome->finished.load(std::memory_order_acquire)) {
+        loop.exec();
+    }
+    if (!self) {
+        return std::nullopt;   // deleted meanwhile: touch nothing of it
+    }
+    set_busy(false);
+    if (closed || !outcome->finished.load(std::memory_order_acquire)) {
+        return std::nullopt;
+    }
+    return Extraction{outcome->mapping, outcome->error};
+}
+
+void ClientManagerDialog::set_busy(bool busy) {
+    busy_label_->setVisible(busy);
+    for (QWidget* w : {static_cast<QWidget*>(choose_btn_), static_cast<QWidget*>(add_btn_),
+                       static_cast<QWidget*>(random_btn_), static_cast<QWidget*>(scroll_)}) {
+        w->setEnabled(!busy);
+    }
+    if (busy) {
+        close_popup();
+    }
 }
 
 void ClientManagerDialog::upload_material() {
@@ -335,14 +415,15 @@ void ClientManagerDialog::upload_material() {
         boxes_.warning(this, ClientManagerTexts::INFO_TITLE, QStringLiteral("请先设置 DeepSeek API Key。"));
         return;
     }
-    Json mapping;
-    try {
-        mapping = extract(key, text);
-    } catch (const std::exception& e) {
-        boxes_.error(this, QStringLiteral("提取失败"), QStringLiteral("AI 解析出错：") + QString::fromUtf8(e.what()));
+    const std::optional<Extraction> result = extract_in_background(key, text);
+    if (!result) {
+        return;   // the manager was closed while the model read the material
+    }
+    if (result->error) {
+        boxes_.error(this, QStringLiteral("提取失败"), QStringLiteral("AI 解析出错：") + *result->error);
         return;
     }
-    open_edit_dialog(std::make_shared<ClientProfile>(profile_from_extraction(mapping)), -1);
+    open_edit_dialog(std::make_shared<ClientProfile>(profile_from_extraction(result->mapping)), -1);
 }
 
 void ClientManagerDialog::open_context_popup(int index, QPoint global_pos) {

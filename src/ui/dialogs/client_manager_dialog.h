@@ -13,6 +13,7 @@
 #include "ui/dialogs/profile_editor_dialog.h"
 
 #include <QDialog>
+#include <optional>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -37,6 +38,8 @@ struct ClientManagerHooks {
     // Drafts a profile mapping from material text with the given DeepSeek key; throws with
     // a showable text. Empty: a chat service on the settings' endpoint.
     std::function<Json(const QString& key, const QString& text)> extract_client_info;
+    // Runs a job off the UI thread (the engine's worker pool). Empty: Qt's global thread pool.
+    std::function<void(std::function<void()>)> submit_job;
 };
 
 namespace ClientManagerTexts {
@@ -77,6 +80,8 @@ public:
     QPushButton* add_button() const { return add_btn_; }
     QPushButton* random_button() const { return random_btn_; }
     QPushButton* close_button() const { return close_btn_; }
+    // The upload's progress line, shown while the extraction runs.
+    QLabel* busy_label() const { return busy_label_; }
     ContextPopup* popup() const { return popup_; }
     ProfileEditorDialog* editor() const { return editor_; }
     ClientHistoryDialog* history() const { return history_; }
@@ -84,7 +89,15 @@ public:
 
 private:
     void close_popup();
-    Json extract(const QString& key, const QString& text) const;
+    // The extraction request on a worker thread while this dialog stays responsive behind its
+    // busy state. The mapping, or the failure text in `error`; nullopt when the manager was
+    // closed meanwhile (the late result is dropped).
+    struct Extraction {
+        Json mapping;
+        std::optional<QString> error;
+    };
+    std::optional<Extraction> extract_in_background(const QString& key, const QString& text);
+    void set_busy(bool busy);
 
     ClientRepository& repo_;
     const AppConfig& config_;
@@ -102,6 +115,7 @@ private:
     QPushButton* add_btn_ = nullptr;
     QPushButton* random_btn_ = nullptr;
     QPushButton* close_btn_ = nullptr;
+    QLabel* busy_label_ = nullptr;
     QPointer<ContextPopup> popup_;
     QPointer<ProfileEditorDialog> editor_;
     QPointer<ClientHistoryDialog> history_;

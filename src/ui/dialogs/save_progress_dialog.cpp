@@ -2,6 +2,7 @@
 
 #include "ui/theme.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -46,6 +47,20 @@ void SaveProgressDialog::open_now() {
 void SaveProgressDialog::set_label(const QString& text) {
     label_->setText(text);
     QCoreApplication::processEvents();
+}
+
+void SaveProgressDialog::reject() {
+    if (!busy_) {
+        QDialog::reject();
+    }
+}
+
+void SaveProgressDialog::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void SaveProgressDialog::stop() {

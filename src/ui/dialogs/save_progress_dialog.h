@@ -24,13 +24,21 @@ public:
     void set_label(const QString& text);
     // Stops the bar (it stays visible until close()).
     void stop();
+    // While busy, Esc and the close button do nothing: the save it shows is still running.
+    void set_busy(bool busy) { busy_ = busy; }
+    bool busy() const { return busy_; }
+    void reject() override;
 
     QLabel* label() const { return label_; }
     QProgressBar* bar() const { return bar_; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QLabel* label_ = nullptr;
     QProgressBar* bar_ = nullptr;
+    bool busy_ = false;
 };
 
 }  // namespace tessomir::ui

@@ -1,0 +1,68 @@
+// The engine's end cancels its jobs: a request waiting on the server or a retry pause ends
+// at once, so the worker pool (and with it the program) is free to finish.
+#include "engine/counseling_app.h"
+#include "support/fake_chat_server.h"
+#include "support/fake_view.h"
+#include "support/manual_scheduler.h"
+#include "support/temp_home.h"
+
+#include "core/paths.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <thread>
+
+namespace tessomir::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(ExitCancelsJobs, ARequestInFlightOrARetryPauseEndsWhenTheEngineGoes) {
+    struct Case {
+        const char* name;
+        bool fail_first;   // the first attempt fails, so the job sits in its retry pause
+    };
+    for (const Case c : {Case{"waiting on a reply due in 6 s", false}, Case{"in a retry pause", true}}) {
+        TempHome home;
+        FakeChatServer server;
+        {
+            AppConfig config(data_file(home.data_dir(), CONFIG_FILE), home.key_file());
+            config.deepseek_key = QStringLiteral("sk-test-secret");
+            config.endpoints.deepseek = server.base_url();
+            config.save();
+        }
+        if (c.fail_first) server.reply_status(500, "down");
+        server.reply_content(QStringLiteral("迟到的回复"), 6000);
+        FakeView view;
+        ManualScheduler scheduler;
+        std::unique_ptr<WorkerPool> pool = make_thread_pool(3);
+        AppContext context;
+        context.data_dir = home.data_dir();
+        context.home_dir = home.home();
+        context.key_file = home.key_file();
+        context.http = make_curl_http_client();
+        context.audio_probe = [] { return AudioCaptureStatus::LibraryMissing; };   // real pauses: the chat pause and the retry delay
+        auto app = std::make_unique<CounselingApp>(view, scheduler, *pool, std::move(context));
+        view.input = QStringLiteral("你好");
+        app->send_message();
+
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (server.chat_requests().empty() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(server.chat_requests().size(), 1u) << c.name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));   // in the transfer, or in the pause
+
+        const auto start = Clock::now();
+        app.reset();
+        pool.reset();   // waits for its threads
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        std::cout << "[ figures ] " << c.name << ": engine and pool gone after " << took << " ms" << std::endl;
+        EXPECT_LT(took, 2000) << c.name;
+        EXPECT_EQ(server.chat_requests().size(), 1u) << c.name;   // no retry after the end
+    }
+}
+
+}  // namespace
+}  // namespace tessomir::test
