@@ -80,7 +80,7 @@ void Supervision::submit_analysis(int index) {
             const QString fault = QString::fromUtf8(e.what());
             outcome = [alive, generation, index, fault] {
                 if (auto s = alive.lock()) {
-                    (*s)->analysis_failed(generation, fault);
+                    (*s)->analysis_failed(generation, index, fault);
                     (*s)->end_analysis(generation, index, true);
                 }
             };
@@ -97,7 +97,7 @@ void Supervision::apply_analysis(int generation, int index, const Json& result) 
     refresh_after_analysis(index);
     const QString fault = result_fault(result);
     if (!fault.isEmpty()) {
-        analysis_failed(generation, fault);
+        analysis_failed(generation, index, fault);
         return;
     }
     if (result.contains("suggestion") && result["suggestion"].is_string()) {
@@ -106,22 +106,22 @@ void Supervision::apply_analysis(int generation, int index, const Json& result) 
     }
 }
 
-void Supervision::analysis_failed(int generation, const QString& fault) {
+void Supervision::analysis_failed(int generation, int index, const QString& fault) {
     qCCritical(lcEngine).noquote() << QStringLiteral("分析错误: ") + fault;
     if (generation != host_.conversation_generation()) return;
     pane_.append_suggestion(texts::SUPERVISOR, QStringLiteral("💡 建议：分析请求失败: ") + fault);
-    transcript_.refresh_display(true);
+    transcript_.update_analysis_card(index);
 }
 
 void Supervision::end_analysis(int generation, int index, bool produced_result) {
     if (generation != host_.conversation_generation()) return;
     analyzing_.erase(index);
     // A job that asked nothing leaves a clicked marker behind; redraw it away.
-    if (!produced_result) transcript_.refresh_display(true);
+    if (!produced_result) transcript_.update_analysis_card(index);
 }
 
 void Supervision::refresh_after_analysis(int index) {
-    transcript_.refresh_display(true);
+    transcript_.update_analysis_card(index);
     transcript_.reveal_analysis(index);
 }
 

@@ -62,7 +62,7 @@ public:
 
 private:
     void apply_analysis(int generation, int index, const Json& result);
-    void analysis_failed(int generation, const QString& fault);
+    void analysis_failed(int generation, int index, const QString& fault);
     void end_analysis(int generation, int index, bool produced_result);
     void refresh_after_analysis(int index);
     // A question's answer (speaker "督导师") or failure (no speaker: a system notice); the

@@ -21,8 +21,11 @@ public:
     virtual void insert_message_to_display(int index, const QString& role, const QString& content,
                                            const Json& analysis) = 0;
     virtual void refresh_display(bool keep_position) = 0;
-    // After refresh_display(true) for an analysis: once idle, bring message n's icon and the
-    // six lines below it into view.
+    // Message `index`'s analysis changed (a result, a failure, a marker to clear): only its card
+    // is redrawn, the view staying where it was, as a keep-position redraw would leave it.
+    virtual void update_analysis_card(int index) = 0;
+    // After an analysis result: once idle, bring message n's icon and the six lines below it
+    // into view.
     virtual void reveal_analysis(int index) = 0;
     // A clicked icon: colour it as pending and put the " ⏳分析中..." marker right after it.
     virtual void show_analysis_pending(int index) = 0;

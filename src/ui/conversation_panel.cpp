@@ -118,6 +118,19 @@ void ConversationPanel::refresh_display(bool keep_position) {
     chat_display_->refresh_display(messages, app_->role(), analyzing, keep_position);
 }
 
+void ConversationPanel::update_analysis_card(int index) {
+    if (!app_ || index < 0 || index >= static_cast<int>(app_->messages().size())) {
+        return;
+    }
+    if (hover_tag_ == cards::icon_tag(index)) {
+        hover_tag_.clear();   // the card's icon takes its rule colour again, as after a redraw
+    }
+    if (!chat_display_->apply_analysis_in_place(index, app_->messages()[index], app_->role(),
+                                                app_->analysis_in_flight(index))) {
+        refresh_display(true);
+    }
+}
+
 void ConversationPanel::reveal_analysis(int index) { chat_display_->scroll_to_icon_and_below(index, 6); }
 
 void ConversationPanel::show_analysis_pending(int index) {

@@ -40,6 +40,8 @@ public:
     // ---- transcript ----
     void insert_message(int index, const QString& role, const QString& content, const Json& analysis);
     void refresh_display(bool keep_position);
+    // Redraws entry `index`'s card in place; the whole transcript only when its icon is not drawn.
+    void update_analysis_card(int index);
     void reveal_analysis(int index);
     void show_analysis_pending(int index);
 

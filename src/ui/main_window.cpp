@@ -526,6 +526,12 @@ void MainWindow::refresh_display(bool keep_position) {
     }
 }
 
+void MainWindow::update_analysis_card(int index) {
+    if (conversation_) {
+        conversation_->update_analysis_card(index);
+    }
+}
+
 void MainWindow::clear_supervisor() {
     if (supervisor_) {
         supervisor_suggestion()->clear_supervisor();

@@ -63,8 +63,8 @@ TEST(RealTimeAnalysis, AnalysesExactlyTheCounsellorMessagesInEachRole) {
         ASSERT_EQ(h.view.cards.size(), 1u) << c.name;
         EXPECT_EQ(h.view.cards[0].speaker, QStringLiteral("督导师"));
         EXPECT_EQ(h.view.cards[0].text, QStringLiteral("💡 建议：多用开放式提问"));
-        // Redrawn in place, then the card's icon brought into view, then the card appended.
-        const int refresh = h.view.calls.lastIndexOf(QStringLiteral("refresh_display|keep"));
+        // The analysed card redrawn in place, then its icon brought into view, then the card appended.
+        const int refresh = h.view.calls.lastIndexOf(QStringLiteral("update_analysis_card|%1").arg(index));
         const int reveal = h.view.calls.indexOf(QStringLiteral("reveal_analysis|%1").arg(index));
         const int card = h.view.calls.indexOf(QStringLiteral("append_suggestion|督导师|💡 建议：多用开放式提问"));
         EXPECT_TRUE(refresh >= 0 && refresh < reveal && reveal < card) << c.name;
@@ -114,7 +114,7 @@ TEST(AnalysisClick, AJobThatAsksNothingClearsItsMarkAndRedraws) {
     h.settle();
     EXPECT_FALSE(h.app->analysis_in_flight(2));
     EXPECT_TRUE(h.view.cards.empty());
-    EXPECT_EQ(h.view.calls.last(), QStringLiteral("refresh_display|keep"));
+    EXPECT_EQ(h.view.calls.last(), QStringLiteral("update_analysis_card|2"));
     EXPECT_EQ(h.app->analysis_icon_state(2), AnalysisIconState::Idle);
 }
 
@@ -191,7 +191,7 @@ TEST(AnalysisResult, FaultyResultsGiveTheFailureCardAndARedraw) {
         EXPECT_EQ(log.count(QtCriticalMsg), c.error_lines) << c.name;
         if (c.error_lines) {
             EXPECT_TRUE(log.lines(QtCriticalMsg).first().startsWith(QStringLiteral("分析错误: "))) << c.name;
-            EXPECT_EQ(h.view.calls.last(), QStringLiteral("refresh_display|keep")) << c.name;
+            EXPECT_EQ(h.view.calls.last(), QStringLiteral("update_analysis_card|2")) << c.name;
         }
         // Not analysed: the icon turns idle (blue) again and can be clicked once more.
         EXPECT_EQ(h.app->analysis_icon_state(2), c.analysed_after ? AnalysisIconState::Analysed : AnalysisIconState::Idle) << c.name;

@@ -103,6 +103,10 @@ void FakeView::append_suggestion(const QString& speaker, const QString& text) {
     cards.push_back({speaker, text});
     log(QStringLiteral("append_suggestion"), {speaker, text});
 }
+void FakeView::update_analysis_card(int index) {
+    log(QStringLiteral("update_analysis_card"), {QString::number(index)});
+}
+
 void FakeView::reveal_analysis(int index) { log(QStringLiteral("reveal_analysis"), {QString::number(index)}); }
 void FakeView::show_analysis_pending(int index) { log(QStringLiteral("show_analysis_pending"), {QString::number(index)}); }
 QString FakeView::quote_source_text() const { return selection; }

@@ -60,6 +60,7 @@ public:
     void show_api_dialog() override;
     void insert_message_to_display(int index, const QString& role, const QString& content, const Json& analysis) override;
     void refresh_display(bool keep_position) override;
+    void update_analysis_card(int index) override;
     void clear_supervisor() override;
     void set_hint(const QString& text) override;
     void clear_hint() override;
