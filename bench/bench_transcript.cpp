@@ -1,8 +1,9 @@
 // Drawing the transcript and the supervisor pane: a full re-render of 500 and 2000 cards, one
 // appended transcript card (forced full repaint, and as the event loop paints it), one appended supervisor card, and the redraw after an analysis
-// next to the in-place update of the analysed card that replaces it.
-// Every figure includes the layout of the whole text and a repaint of the viewport, on the
-// offscreen platform, in a window of the main window's transcript size.
+// next to the in-place update of the analysed card that replaces it, and the text layout's own
+// cost of a mid-transcript edit (the floor under the in-place update).
+// Every figure but that floor includes the layout of the whole text and a repaint of the
+// viewport, on the offscreen platform, in a window of the main window's transcript size.
 #include "core/constants.h"
 #include "bench_conversation.h"
 #include "core/conversation.h"
