@@ -1,8 +1,9 @@
 // Drawing the transcript and the supervisor pane: a full re-render of 500 and 2000 cards, one
 // appended transcript card (forced full repaint, and as the event loop paints it), one appended supervisor card, and the redraw after an analysis
-// next to the in-place update of the analysed card that replaces it.
-// Every figure includes the layout of the whole text and a repaint of the viewport, on the
-// offscreen platform, in a window of the main window's transcript size.
+// next to the in-place update of the analysed card that replaces it, and the text layout's own
+// cost of a mid-transcript edit (the floor under the in-place update).
+// Every figure but that floor includes the layout of the whole text and a repaint of the
+// viewport, on the offscreen platform, in a window of the main window's transcript size.
 #include "core/constants.h"
 #include "bench_conversation.h"
 #include "core/conversation.h"
@@ -14,6 +15,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -148,6 +150,32 @@ void BM_AnalysisInPlace(benchmark::State& state) {
     }
 }
 
+// What any edit that changes the height of a card in the middle costs the text layout itself:
+// one line inserted at the middle of the same transcript with a bare cursor (no tags, no
+// scroll, no paint), taken out again untimed. The layout moves every block after the edit,
+// so this grows with the cards below it; BM_AnalysisInPlace cannot be cheaper than this.
+void BM_MiddleLineLayoutFloor(benchmark::State& state) {
+    Transcript t;
+    const auto messages = conversation(int(state.range(0)));
+    t.view.refresh_display(messages, Role::CLIENT, {}, false);
+    t.view.flush_pending_scrolls();
+    t.view.verticalScrollBar()->setValue(t.view.verticalScrollBar()->maximum() / 2);
+    finish_drawing(t.view);
+    const int middle = t.view.end_position() / 2;
+    const QString line = QStringLiteral("x\n");
+    for (auto _ : state) {
+        QTextCursor cursor(t.view.document());
+        cursor.setPosition(middle);
+        cursor.insertText(line);
+        state.PauseTiming();
+        cursor.setPosition(middle);
+        cursor.setPosition(middle + int(line.size()), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(t.view.document()->blockCount()) + " blocks");
+}
+
 void BM_AppendSupervisorCard(benchmark::State& state) {
     SupervisorView view;
     view.resize(290, 300);
@@ -187,6 +215,8 @@ BENCHMARK(BM_RedrawAfterAnalysis)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmar
     ->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AnalysisInPlace)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)
     ->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MiddleLineLayoutFloor)->Arg(500)->Arg(2000)->Arg(8000)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
