@@ -1,11 +1,13 @@
 #pragma once
-// The transcript benchmarks' conversation: the system prompt, the welcome line, then
+// The transcript benchmarks' conversation and drawing: the system prompt, the welcome line, then
 // alternating client and counsellor entries; every fourth counsellor entry is analysed.
 #include "core/conversation.h"
 #include "core/json.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QList>
 #include <QString>
+#include <QTextEdit>
 
 namespace tessomir::bench {
 
@@ -31,6 +33,12 @@ inline QList<ConversationMessage> conversation(int cards) {
                          QStringLiteral("2026-05-01T10:%1:00.000000").arg(i % 60, 2, 10, QLatin1Char('0'))});
     }
     return messages;
+}
+
+// What a drawn transcript costs to be seen: the whole text laid out, the viewport painted.
+inline void finish_drawing(QTextEdit& view) {
+    view.document()->documentLayout()->documentSize();
+    view.viewport()->repaint();
 }
 
 }  // namespace tessomir::bench

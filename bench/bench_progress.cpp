@@ -1,5 +1,6 @@
 // The growth curve of a client with many saved rounds: the series alone, and the series with
 // the whole chart window built and laid out offscreen (what opening the window costs).
+#include "bench_main.h"
 #include "core/progress_series.h"
 #include "ui/application.h"
 #include "ui/dialogs/message_boxes.h"
@@ -66,16 +67,5 @@ BENCHMARK(BM_OpenProgressWindow)->Arg(200)->Unit(benchmark::kMillisecond)->UseRe
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    tessomir::ui::prepare_application(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessomir::bench::run_widget_benchmarks(argc, argv);
 }

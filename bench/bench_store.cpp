@@ -3,6 +3,7 @@
 // (scripts/bench passes the stores its Python anchor generated). Beside the store itself: the
 // generic tree it replaced (parse_json + from_dict, to_dict + dump_pretty) and nlohmann's SAX
 // parser with a handler that does nothing, the floor under any SAX-based reader.
+#include "bench_main.h"
 #include "core/file_io.h"
 #include "core/json.h"
 #include "core/records.h"
@@ -181,11 +182,5 @@ int main(int argc, char** argv) {
             --i;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessomir::bench::run_benchmarks(argc, argv);
 }

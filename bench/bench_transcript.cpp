@@ -4,6 +4,7 @@
 // cost of a mid-transcript edit (the floor under the in-place update).
 // Every figure but that floor includes the layout of the whole text and a repaint of the
 // viewport, on the offscreen platform, in a window of the main window's transcript size.
+#include "bench_main.h"
 #include "core/constants.h"
 #include "bench_conversation.h"
 #include "core/conversation.h"
@@ -27,10 +28,7 @@ using bench::conversation;
 using bench::kClientLine;
 using bench::kCounselorLine;
 
-void finish_drawing(QTextEdit& view) {
-    view.document()->documentLayout()->documentSize();
-    view.viewport()->repaint();
-}
+using bench::finish_drawing;
 
 struct Transcript {
     Transcript() {
@@ -221,16 +219,5 @@ BENCHMARK(BM_MiddleLineLayoutFloor)->Arg(500)->Arg(2000)->Arg(8000)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    tessomir::ui::prepare_application(app);  // the program's fonts and style sheet
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessomir::bench::run_widget_benchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // its Tk anchor, on the conversation bench_transcript draws. With --dump-cards=N PATH it writes
 // that conversation's first N cards as runs with tags, and the tag styles, as JSON: the Tk
 // anchor draws exactly these, so both toolkits draw the same text with the same tags.
+#include "bench_main.h"
 #include "core/constants.h"
 #include "bench_conversation.h"
 #include "core/conversation.h"
@@ -27,10 +28,7 @@ using bench::conversation;
 using bench::kClientLine;
 using bench::kCounselorLine;
 
-void finish_drawing(QTextEdit& view) {
-    view.document()->documentLayout()->documentSize();
-    view.viewport()->repaint();
-}
+using bench::finish_drawing;
 
 void BM_FullDraw(benchmark::State& state) {
     TranscriptView view;
@@ -106,16 +104,5 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return dump_cards(QByteArray(argv[1]).mid(13).toInt(), QString::fromLocal8Bit(argv[2]));
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    tessomir::ui::prepare_application(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessomir::bench::run_widget_benchmarks(argc, argv);
 }
