@@ -116,14 +116,21 @@ void SessionHistoryDialog::show_selected() {
     w_.report->show_report(build_round_report(round, previous), perspective_);
 }
 
-void SessionHistoryDialog::export_selected_report() {
+bool SessionHistoryDialog::picked_round_in(const SessionList& rounds) {
     if (selected_index_ == -1) {
         boxes_.info(this, HistoryTexts::INFO_TITLE, HistoryTexts::PICK_ROUND);
-        return;
+        return false;
     }
-    const SessionList rounds = get_sessions_();
     if (selected_index_ >= static_cast<int>(rounds.size())) {
-        reload();
+        reload();   // the list changed under the viewer: show what is there now
+        return false;
+    }
+    return true;
+}
+
+void SessionHistoryDialog::export_selected_report() {
+    const SessionList rounds = get_sessions_();
+    if (!picked_round_in(rounds)) {
         return;
     }
     const QString path = choose_report_file_(this);
@@ -137,13 +144,8 @@ void SessionHistoryDialog::export_selected_report() {
 }
 
 void SessionHistoryDialog::delete_selected() {
-    if (selected_index_ == -1) {
-        boxes_.info(this, HistoryTexts::INFO_TITLE, HistoryTexts::PICK_ROUND);
-        return;
-    }
     const SessionList rounds = get_sessions_();
-    if (selected_index_ >= static_cast<int>(rounds.size())) {
-        reload();   // the list changed under the viewer: show what is there now
+    if (!picked_round_in(rounds)) {
         return;
     }
     const int number = rounds.at(static_cast<size_t>(selected_index_))->round;
@@ -158,13 +160,8 @@ void SessionHistoryDialog::delete_selected() {
 }
 
 void SessionHistoryDialog::load_selected() {
-    if (selected_index_ == -1) {
-        boxes_.info(this, HistoryTexts::INFO_TITLE, HistoryTexts::PICK_ROUND);
-        return;
-    }
     const SessionList rounds = get_sessions_();
-    if (selected_index_ >= static_cast<int>(rounds.size())) {
-        reload();
+    if (!picked_round_in(rounds)) {
         return;
     }
     const auto round = rounds.at(static_cast<size_t>(selected_index_));

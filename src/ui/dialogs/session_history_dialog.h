@@ -48,6 +48,10 @@ private:
     MessageBoxes& boxes_;
     RoundViewerWidgets w_;
     int selected_index_ = -1;
+
+    // Whether the picked round is in `rounds`: without a pick the hint box, and with a list that
+    // changed under the viewer a reload, answer false.
+    bool picked_round_in(const SessionList& rounds);
     ReportPerspective perspective_ = ReportPerspective::Trainee;
     ReportFileChooser choose_report_file_ = choose_report_file;
 };
