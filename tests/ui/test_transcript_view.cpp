@@ -92,9 +92,9 @@ TEST_F(TranscriptTest, AccentsAndIconsFollowTheRoleInBothRoles) {
     for (const Case& c : {Case{CLIENT, QStringLiteral("咨询师说"), 3}, Case{COUNSELOR, QStringLiteral("我是咨询师"), 2}}) {
         auto messages = fresh();
         if (c.role == CLIENT) {
-            messages << msg(QStringLiteral("user"), QStringLiteral("我是来访者")) << msg("assistant", "咨询师说");
+            messages << msg(QStringLiteral("user"), QStringLiteral("我是来访者")) << msg(QStringLiteral("assistant"), QStringLiteral("咨询师说"));
         } else {
-            messages << msg(QStringLiteral("user"), QStringLiteral("我是咨询师")) << msg("assistant", "来访者说");
+            messages << msg(QStringLiteral("user"), QStringLiteral("我是咨询师")) << msg(QStringLiteral("assistant"), QStringLiteral("来访者说"));
         }
         view.refresh_display(messages, c.role, {}, false);
         EXPECT_EQ(texts_of(QStringLiteral("card_role_c")), QStringList{QStringLiteral("咨询师")}) << c.role.toStdString();
@@ -112,7 +112,7 @@ TEST_F(TranscriptTest, AccentsAndIconsFollowTheRoleInBothRoles) {
 TEST_F(TranscriptTest, AnalysisLinesAndGreyIconAfterARedraw) {
     auto messages = fresh();
     messages << msg(QStringLiteral("user"), QStringLiteral("我最近很焦虑"))
-             << msg(QStringLiteral("assistant"), QStringLiteral("能多说说吗"), Json{{QStringLiteral("technique"), QStringLiteral("开放式提问")}, {QStringLiteral("goal"), QStringLiteral("")},
+             << msg(QStringLiteral("assistant"), QStringLiteral("能多说说吗"), Json{{"technique", "开放式提问"}, {"goal", ""},
                                                      {"suggestion", "继续"}});
     view.refresh_display(messages, CLIENT, {}, false);
     EXPECT_EQ(texts_of(QStringLiteral("tech")), QStringList{QStringLiteral("【技术】开放式提问\n")});
@@ -129,7 +129,7 @@ TEST_F(TranscriptTest, CardsAreWhiteBlocksWithTheAnalysisBandAcrossTheLine) {
     palette.setColor(QPalette::Base, QColor(Theme::COLOR_BG));  // as the window styles it
     view.setPalette(palette);
     auto messages = fresh();
-    messages << msg(QStringLiteral("assistant"), QStringLiteral("短"), Json{{QStringLiteral("technique"), QStringLiteral("共情")}});
+    messages << msg(QStringLiteral("assistant"), QStringLiteral("短"), Json{{"technique", "共情"}});
     view.refresh_display(messages, CLIENT, {}, false);
     view.flush_pending_scrolls();
     const QImage image = view.viewport()->grab().toImage();
@@ -150,8 +150,8 @@ TEST_F(TranscriptTest, CardsAreWhiteBlocksWithTheAnalysisBandAcrossTheLine) {
 
 TEST_F(TranscriptTest, IconColourAtDrawingFollowsAnalysedAndInFlight) {
     auto messages = fresh();
-    messages << msg(QStringLiteral("user"), QStringLiteral("a")) << msg("user", "b", Json{{"suggestion", "only"}})
-             << msg(QStringLiteral("user"), QStringLiteral("c")) << msg("user", "d", Json{{"technique", ""}});
+    messages << msg(QStringLiteral("user"), QStringLiteral("a")) << msg(QStringLiteral("user"), QStringLiteral("b"), Json{{"suggestion", "only"}})
+             << msg(QStringLiteral("user"), QStringLiteral("c")) << msg(QStringLiteral("user"), QStringLiteral("d"), Json{{"technique", ""}});
     view.refresh_display(messages, COUNSELOR, {4}, false);
     EXPECT_EQ(icon_colour(2), QColor(cards::ICON_NOT_ANALYSED));
     EXPECT_EQ(icon_colour(3), QColor(cards::ICON_ANALYSED));  // a suggestion alone
@@ -164,20 +164,20 @@ TEST_F(TranscriptTest, AppendDrawsOnlyTheNewCardWithTheCurrentTime) {
     auto messages = fresh();
     view.refresh_display(messages, COUNSELOR, {}, false);
     const QString before = view.plain_text();
-    view.append_card(COUNSELOR, QStringLiteral("user"), QStringLiteral("你好"), Json(QStringLiteral("")), 2, false);
+    view.append_card(COUNSELOR, QStringLiteral("user"), QStringLiteral("你好"), Json(""), 2, false);
     const QString after = view.plain_text();
     ASSERT_TRUE(after.startsWith(before));
     EXPECT_EQ(after.mid(before.size()),
               QStringLiteral("\n\n") + BAR + QStringLiteral("21:07  咨询师\n  你好") + ICON + QStringLiteral("\n\n\n"));
     EXPECT_EQ(icon_colour(2), QColor(cards::ICON_NOT_ANALYSED));
-    view.append_card(COUNSELOR, QStringLiteral("user"), QStringLiteral("再来"), Json(QStringLiteral("")), 3, true);
+    view.append_card(COUNSELOR, QStringLiteral("user"), QStringLiteral("再来"), Json(""), 3, true);
     EXPECT_EQ(icon_colour(3), QColor(cards::ICON_ANALYSED));
     EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 }
 
 TEST_F(TranscriptTest, StoredTimesAreShownOnRedraw) {
     auto messages = fresh();
-    messages << msg(QStringLiteral("user"), QStringLiteral("a"), Json(), QStringLiteral("13:45:59")) << msg("assistant", "b", Json(), "");
+    messages << msg(QStringLiteral("user"), QStringLiteral("a"), Json(), QStringLiteral("13:45:59")) << msg(QStringLiteral("assistant"), QStringLiteral("b"), Json(), QStringLiteral(""));
     view.refresh_display(messages, CLIENT, {}, false);
     EXPECT_EQ(texts_of(QStringLiteral("card_time")), (QStringList{QStringLiteral("10:15  "), QStringLiteral("13:45  "), QStringLiteral("21:07  ")}));
 }
@@ -201,7 +201,7 @@ TEST_F(TranscriptTest, MultiLineBodyIndentsEveryLineAndTheIconFollowsTheLast) {
 
 TEST_F(TranscriptTest, FontSizeReachesEveryCardOnTheNextRedraw) {
     auto messages = fresh();
-    messages << msg(QStringLiteral("assistant"), QStringLiteral("b"), Json{{QStringLiteral("technique"), QStringLiteral("t")}});
+    messages << msg(QStringLiteral("assistant"), QStringLiteral("b"), Json{{"technique", "t"}});
     view.refresh_display(messages, CLIENT, {}, false);
     view.set_font_size(24);
     view.refresh_display(messages, CLIENT, {}, true);
@@ -276,7 +276,7 @@ TEST_F(LongTranscriptTest, CardsAppendedWhileScrolledShowWhatAFullPaintShows) {
     view.flush_pending_scrolls();
     QApplication::processEvents();
     for (int i = 0; i < 3; ++i) {
-        view.append_card(CLIENT, QStringLiteral("assistant"), QStringLiteral("又一句回答%1").arg(i), Json(QStringLiteral("")),
+        view.append_card(CLIENT, QStringLiteral("assistant"), QStringLiteral("又一句回答%1").arg(i), Json(""),
                          int(messages.size()) + i, false);
         QApplication::processEvents();
     }
@@ -383,7 +383,7 @@ TEST_F(LongTranscriptTest, AClickNeverScrollsAndTheNextDragSelectsTheTextUnderTh
 
 TEST_F(TranscriptTest, IconPointerEventsNameTheIcon) {
     auto messages = fresh();
-    messages << msg(QStringLiteral("user"), QStringLiteral("问题")) << msg("assistant", "回答");
+    messages << msg(QStringLiteral("user"), QStringLiteral("问题")) << msg(QStringLiteral("assistant"), QStringLiteral("回答"));
     view.refresh_display(messages, CLIENT, {}, false);
     view.flush_pending_scrolls();
     QStringList entered, left;
@@ -412,7 +412,7 @@ TEST_F(TranscriptTest, IconPointerEventsNameTheIcon) {
 
 TEST_F(TranscriptTest, LoadingMarkerStandsRightAfterTheIconUntilTheNextRedraw) {
     auto messages = fresh();
-    messages << msg(QStringLiteral("user"), QStringLiteral("第一")) << msg("user", "第二");
+    messages << msg(QStringLiteral("user"), QStringLiteral("第一")) << msg(QStringLiteral("user"), QStringLiteral("第二"));
     view.refresh_display(messages, COUNSELOR, {}, false);
     view.set_icon_color(QStringLiteral("analysis_2"), cards::ICON_ANALYSED);
     ASSERT_TRUE(view.insert_loading_marker(QStringLiteral("analysis_2")));
@@ -566,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TranscriptTest, InPlaceUpdateNeedsTheIconInTheView) {
     auto messages = fresh();
-    messages << msg(QStringLiteral("user"), QStringLiteral("问题")) << msg("assistant", "回答");
+    messages << msg(QStringLiteral("user"), QStringLiteral("问题")) << msg(QStringLiteral("assistant"), QStringLiteral("回答"));
     view.refresh_display(messages, CLIENT, {}, false);
     const QString before = view.plain_text();
     EXPECT_FALSE(view.apply_analysis_in_place(2, messages[2], CLIENT, false)) << "a client card";
