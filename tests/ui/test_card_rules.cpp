@@ -30,7 +30,8 @@ const CardRun* run_with(const QList<CardRun>& runs, const QString& tag_name) {
 
 TEST(TranscriptCard, CounsellorCardIsTheDocumentedSequenceOfRuns) {
     const Json analysis = {{"technique", "共情"}, {"goal", "建立关系"}, {"suggestion", "多倾听"}};
-    const auto runs = transcript_card({CLIENT, QStringLiteral("assistant"), QStringLiteral("你好"), analysis, 3, QStringLiteral("09:41")});
+    const auto runs = transcript_card(
+        {CLIENT, QStringLiteral("assistant"), QStringLiteral("你好"), analysis, 3, QStringLiteral("09:41")});
     const QList<CardRun> expected = {
         {QStringLiteral("\n"), {QStringLiteral("card_gap")}},
         {QStringLiteral("\n"), {QStringLiteral("card_pad"), QStringLiteral("card_bg")}},
@@ -119,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"client_full", CLIENT, FULL,
                   {{QStringLiteral("tech"), QStringLiteral("【技术】技")}, {QStringLiteral("goal"), QStringLiteral("【目的】目标")}}},
         LinesCase{"counsellor_full_never_goal", COUNSELOR, FULL,
-                  {{QStringLiteral("tech"), QStringLiteral("【技术】技")}, {QStringLiteral("highlight"), QStringLiteral("【精彩点】亮")}, {QStringLiteral("weakness"), QStringLiteral("【不足】缺")}}},
+                  {{QStringLiteral("tech"), QStringLiteral("【技术】技")},
+                   {QStringLiteral("highlight"), QStringLiteral("【精彩点】亮")},
+                   {QStringLiteral("weakness"), QStringLiteral("【不足】缺")}}},
         LinesCase{"client_empty_goal", CLIENT, Json{{"technique", "技"}, {"goal", ""}},
                   {{QStringLiteral("tech"), QStringLiteral("【技术】技")}}},
         LinesCase{"only_suggestion_and_raw", CLIENT, Json{{"suggestion", "s"}, {"raw", "r"}}, {}},
@@ -301,7 +304,10 @@ TEST(SupervisorCard, RunsOfASupervisorAndATraineeCard) {
     const auto mine = supervisor_card(QStringLiteral("我"), QStringLiteral("问题"), QStringLiteral("08:07:06"));
     EXPECT_EQ(run_with(mine, QStringLiteral("sv_role_me"))->text, QStringLiteral("我"));
     EXPECT_NE(run_with(mine, QStringLiteral("sv_bar_me")), nullptr);
-    EXPECT_EQ(run_with(supervisor_card(QStringLiteral("旁人"), QStringLiteral("x"), QStringLiteral("00:00:00")), QStringLiteral("sv_role_sv"))->text, QStringLiteral("督导师"));
+    EXPECT_EQ(run_with(supervisor_card(QStringLiteral("旁人"), QStringLiteral("x"), QStringLiteral("00:00:00")),
+                       QStringLiteral("sv_role_sv"))
+                  ->text,
+              QStringLiteral("督导师"));
 }
 
 TEST(Fingerprint, PrefixesLineBreaksAndSurroundingSpaceDoNotCount) {

@@ -23,7 +23,8 @@ protected:
     }
 
     static QString card(const QString& label, const QString& text) {
-        return QStringLiteral("\n\n") + BAR + QStringLiteral("09:08:07  ") + label + QStringLiteral("\n  ") + text + QStringLiteral("\n\n");
+        return QStringLiteral("\n\n") + BAR + QStringLiteral("09:08:07  ") + label + QStringLiteral("\n  ") + text +
+               QStringLiteral("\n\n");
     }
 
     QStringList bodies() const {
@@ -50,7 +51,8 @@ TEST_F(SupervisorTest, OneSupervisorCardInAnEmptyViewIsExactlyThisText) {
 TEST_F(SupervisorTest, ConsecutiveCardsAreSeparatedByFourLineFeeds) {
     view.add_question_card(QStringLiteral("这个技术叫什么？"));
     view.add_answer_card(QStringLiteral("这是共情。\n第二行"));
-    EXPECT_EQ(view.plain_text(), card(QStringLiteral("我"), QStringLiteral("这个技术叫什么？")) + card(QStringLiteral("督导师"), QStringLiteral("这是共情。\n第二行")));
+    EXPECT_EQ(view.plain_text(), card(QStringLiteral("我"), QStringLiteral("这个技术叫什么？")) +
+                                     card(QStringLiteral("督导师"), QStringLiteral("这是共情。\n第二行")));
     EXPECT_TRUE(view.plain_text().contains(QStringLiteral("？\n\n\n\n") + BAR));
     EXPECT_EQ(view.tag_ranges(QStringLiteral("sv_role_me")).size(), 1);
     EXPECT_EQ(view.tag_ranges(QStringLiteral("sv_role_sv")).size(), 1);
@@ -67,16 +69,16 @@ TEST_F(SupervisorTest, DuplicatesAreDroppedWhateverTheSpeaker) {
     };
     const Step steps[] = {
         {QStringLiteral("督导师"), BULB + QStringLiteral("多倾听"), true},
-        {QStringLiteral("督导师"), QStringLiteral("多倾听"), false},                         // same without the prefix
-        {QStringLiteral("我"), QStringLiteral("多倾听"), false},                             // another speaker, same text
+        {QStringLiteral("督导师"), QStringLiteral("多倾听"), false},  // same without the prefix
+        {QStringLiteral("我"), QStringLiteral("多倾听"), false},  // another speaker, same text
         {QStringLiteral("督导师"), QStringLiteral("\U0001F4A1 改进建议：多倾听"), false},
         {QStringLiteral("督导师"), QStringLiteral("先共情\n再提问"), true},
-        {QStringLiteral("我"), QStringLiteral("  先共情 再提问 "), false},                   // blanks for line breaks, padding
-        {QStringLiteral("系统"), QStringLiteral("系统通知"), false},                         // system notices never show
+        {QStringLiteral("我"), QStringLiteral("  先共情 再提问 "), false},  // blanks for line breaks, padding
+        {QStringLiteral("系统"), QStringLiteral("系统通知"), false},  // system notices never show
         {QStringLiteral("系统"), QStringLiteral("新文本"), false},
-        {QStringLiteral("督导师"), QStringLiteral("新文本"), true},                          // ...and leave no fingerprint
+        {QStringLiteral("督导师"), QStringLiteral("新文本"), true},  // ...and leave no fingerprint
         {QStringLiteral("其他人"), QStringLiteral("别的"), true},
-        {QStringLiteral("督导师"), QStringLiteral(""), true},                                // an empty card, once
+        {QStringLiteral("督导师"), QStringLiteral(""), true},  // an empty card, once
         {QStringLiteral("我"), QStringLiteral(""), false},
     };
     for (const Step& s : steps) {
@@ -105,7 +107,8 @@ TEST_F(SupervisorTest, CardKindsOfSupervision) {
     EXPECT_FALSE(view.add_suggestion_card(QStringLiteral("")));  // no suggestion, no card
     EXPECT_TRUE(view.add_failure_card(QStringLiteral("网络超时")));
     EXPECT_FALSE(view.add_failure_card(QStringLiteral("网络超时")));
-    EXPECT_EQ(bodies(), (QStringList{QStringLiteral("  ") + BULB + QStringLiteral("放慢节奏"), QStringLiteral("  ") + BULB + QStringLiteral("分析请求失败: 网络超时")}));
+    EXPECT_EQ(bodies(), (QStringList{QStringLiteral("  ") + BULB + QStringLiteral("放慢节奏"),
+                                     QStringLiteral("  ") + BULB + QStringLiteral("分析请求失败: 网络超时")}));
     EXPECT_EQ(view.tag_ranges(QStringLiteral("sv_bar_sv")).size(), 2);
 }
 

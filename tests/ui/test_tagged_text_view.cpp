@@ -172,9 +172,16 @@ TEST_F(TaggedTextViewTest, PiecesInsertedTogetherStyleEachLineByItsFirstCharacte
     };
     const Case cases[] = {
         {{{QStringLiteral("a\n"), {QStringLiteral("m10")}}, {QStringLiteral("b"), {QStringLiteral("m20")}}}, {10, 20}},
-        {{{QStringLiteral("a"), {QStringLiteral("m10")}}, {QStringLiteral("b\nc"), {QStringLiteral("m20")}}}, {10, 20}},          // "b" is not first
-        {{{QStringLiteral("\n"), {QStringLiteral("m10")}}, {QStringLiteral(""), {QStringLiteral("m30")}}, {QStringLiteral("x\r\ny"), {QStringLiteral("m20")}}}, {10, 20, 20}},
-        {{{QStringLiteral("a\n\n"), {QStringLiteral("m30")}}, {QStringLiteral("b\n"), {QStringLiteral("m10")}}, {QStringLiteral("c"), {}}}, {30, 30, 10, 0}},
+        {{{QStringLiteral("a"), {QStringLiteral("m10")}}, {QStringLiteral("b\nc"), {QStringLiteral("m20")}}},
+         {10, 20}},  // "b" is not first
+        {{{QStringLiteral("\n"), {QStringLiteral("m10")}},
+          {QStringLiteral(""), {QStringLiteral("m30")}},
+          {QStringLiteral("x\r\ny"), {QStringLiteral("m20")}}},
+         {10, 20, 20}},
+        {{{QStringLiteral("a\n\n"), {QStringLiteral("m30")}},
+          {QStringLiteral("b\n"), {QStringLiteral("m10")}},
+          {QStringLiteral("c"), {}}},
+         {30, 30, 10, 0}},
     };
     for (const Case& c : cases) {
         view.clear_text();

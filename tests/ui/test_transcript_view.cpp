@@ -150,8 +150,10 @@ TEST_F(TranscriptTest, CardsAreWhiteBlocksWithTheAnalysisBandAcrossTheLine) {
 
 TEST_F(TranscriptTest, IconColourAtDrawingFollowsAnalysedAndInFlight) {
     auto messages = fresh();
-    messages << msg(QStringLiteral("user"), QStringLiteral("a")) << msg(QStringLiteral("user"), QStringLiteral("b"), Json{{"suggestion", "only"}})
-             << msg(QStringLiteral("user"), QStringLiteral("c")) << msg(QStringLiteral("user"), QStringLiteral("d"), Json{{"technique", ""}});
+    messages << msg(QStringLiteral("user"), QStringLiteral("a"))
+             << msg(QStringLiteral("user"), QStringLiteral("b"), Json{{"suggestion", "only"}})
+             << msg(QStringLiteral("user"), QStringLiteral("c"))
+             << msg(QStringLiteral("user"), QStringLiteral("d"), Json{{"technique", ""}});
     view.refresh_display(messages, COUNSELOR, {4}, false);
     EXPECT_EQ(icon_colour(2), QColor(cards::ICON_NOT_ANALYSED));
     EXPECT_EQ(icon_colour(3), QColor(cards::ICON_ANALYSED));  // a suggestion alone
@@ -177,9 +179,11 @@ TEST_F(TranscriptTest, AppendDrawsOnlyTheNewCardWithTheCurrentTime) {
 
 TEST_F(TranscriptTest, StoredTimesAreShownOnRedraw) {
     auto messages = fresh();
-    messages << msg(QStringLiteral("user"), QStringLiteral("a"), Json(), QStringLiteral("13:45:59")) << msg(QStringLiteral("assistant"), QStringLiteral("b"), Json(), QStringLiteral(""));
+    messages << msg(QStringLiteral("user"), QStringLiteral("a"), Json(), QStringLiteral("13:45:59"))
+             << msg(QStringLiteral("assistant"), QStringLiteral("b"), Json(), QStringLiteral(""));
     view.refresh_display(messages, CLIENT, {}, false);
-    EXPECT_EQ(texts_of(QStringLiteral("card_time")), (QStringList{QStringLiteral("10:15  "), QStringLiteral("13:45  "), QStringLiteral("21:07  ")}));
+    EXPECT_EQ(texts_of(QStringLiteral("card_time")),
+              (QStringList{QStringLiteral("10:15  "), QStringLiteral("13:45  "), QStringLiteral("21:07  ")}));
 }
 
 TEST_F(TranscriptTest, MultiLineBodyIndentsEveryLineAndTheIconFollowsTheLast) {
