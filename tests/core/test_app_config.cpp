@@ -18,7 +18,7 @@ using tessomir::test::TempHome;
 
 namespace {
 
-const char kConfig[] = "counseling_config.json";
+const QString kConfig = QStringLiteral("counseling_config.json");
 const QString kKey = QStringLiteral("sk-live-7f3a9c2e1b");
 
 void expect_defaults(const AppConfig& config) {

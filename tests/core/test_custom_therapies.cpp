@@ -12,7 +12,7 @@ using tessomir::test::TempHome;
 
 namespace {
 
-const char kFile[] = "custom_therapies.json";
+const QString kFile = QStringLiteral("custom_therapies.json");
 
 TEST(CustomTherapies, RoundTripInThePrettyFormat) {
     TempHome home;

@@ -188,8 +188,9 @@ TEST(EndToEnd, BuiltProgramStartsInATemporaryHomeAndRunsUntilStopped) {
     // The audio libraries' own chatter on a machine without sound cards is not ours.
     QStringList own_lines;
     for (const QString& line : QString::fromUtf8(errors).split(QLatin1Char('\n'))) {
-        static const QStringList library_prefixes = {"ALSA lib", "Cannot connect to server",
-                                                     "jack server", "JackShm"};
+        static const QStringList library_prefixes = {
+            QStringLiteral("ALSA lib"), QStringLiteral("Cannot connect to server"), QStringLiteral("jack server"),
+            QStringLiteral("JackShm")};
         const bool from_library = std::any_of(library_prefixes.begin(), library_prefixes.end(),
             [&](const QString& p) { return line.startsWith(p); });
         if (!line.trimmed().isEmpty() && !from_library) own_lines << line;

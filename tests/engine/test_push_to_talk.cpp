@@ -23,7 +23,17 @@ namespace {
 
 using test::ManualScheduler;
 
+// One text of a host call: the tables below spell theirs as UTF-8 literals, the host passes QStrings.
+struct CallText {
+    CallText() = default;
+    CallText(const char* utf8) : text(QString::fromUtf8(utf8)) {}
+    CallText(QString s) : text(std::move(s)) {}
+    QString text;
+};
+
 struct HostCall {
+    HostCall(CallText what_, CallText a_, CallText b_)
+        : what(std::move(what_.text)), a(std::move(a_.text)), b(std::move(b_.text)) {}
     QString what;
     QString a;
     QString b;
@@ -46,10 +56,10 @@ public:
     void send_user_message(const QString& text) override { calls.push_back({QStringLiteral("send"), text, {}}); }
     void focus_transcript() override { calls.push_back({QStringLiteral("focus"), {}, {}}); }
 
-    std::vector<HostCall> of(const QString& what) const {
+    std::vector<HostCall> of(const char* what) const {
         std::vector<HostCall> out;
         for (const auto& c : calls)
-            if (c.what == what) out.push_back(c);
+            if (c.what == QLatin1String(what)) out.push_back(c);
         return out;
     }
     bool chat_client = true;
@@ -527,7 +537,7 @@ TEST(PushToTalkThreads, TheOwnedCaptureThreadIsStoppedAndJoinedWithinTheRecognit
         EXPECT_EQ(saw_cancel.load(), released);
         EXPECT_EQ(recognising.load(), released);   // a recording cut by the end is not sent
         scheduler.run_posted();   // whatever the thread posted goes nowhere
-        EXPECT_TRUE(host.of(QStringLiteral("line")).empty());
+        EXPECT_TRUE(host.of("line").empty());
     }
 }
 

@@ -85,7 +85,7 @@ TEST(SpeakText, TheJobSpeaksWithTheVoiceItWasGivenAndLogsOnlyFailures) {
     pool.submit(make_speech_job(service, QStringLiteral("好的。"), VoiceType::MALE));
     LogCapture log;
     pool.run_all();
-    EXPECT_TRUE(log.problems().isEmpty()) << log.problems().join('\n').toStdString();
+    EXPECT_TRUE(log.problems().isEmpty()) << log.problems().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(player->plays.load(), 1);
     ASSERT_EQ(server.tts_requests().size(), 1u);
     const auto fields = FakeBaiduServer::form_fields(server.tts_requests()[0].body);

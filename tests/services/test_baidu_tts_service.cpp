@@ -183,7 +183,7 @@ TEST_F(BaiduTts, TokenReplyWithoutAccessTokenFailsThePieceSilently) {
     auto service = make_service();
     LogCapture log;
     EXPECT_EQ(speak(*service, QStringLiteral("你好。")), std::make_pair(false, QStringLiteral("第 1 句合成失败")));
-    EXPECT_TRUE(log.problems().isEmpty()) << log.problems().join('\n').toStdString();
+    EXPECT_TRUE(log.problems().isEmpty()) << log.problems().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(server.tts_requests().empty());
     EXPECT_TRUE(player->calls.empty());
     // Nothing was cached: the next piece asks again.
@@ -308,7 +308,7 @@ TEST_F(BaiduTts, SecondOfThreePiecesFailingPlaysNothingAndRemovesTheFirstFile) {
     EXPECT_EQ(speak(*service, three_pieces()), std::make_pair(false, QStringLiteral("第 2 句合成失败")));
     EXPECT_EQ(server.tts_requests().size(), 2u);  // the third piece is never asked for
     EXPECT_TRUE(player->calls.empty());
-    EXPECT_TRUE(wav_files_left().isEmpty()) << wav_files_left().join(' ').toStdString();
+    EXPECT_TRUE(wav_files_left().isEmpty()) << wav_files_left().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(BaiduTts, PlaysAllPiecesInOrderAndLeavesNoFileEvenAfterATimeOut) {
@@ -330,7 +330,7 @@ TEST_F(BaiduTts, PlaysAllPiecesInOrderAndLeavesNoFileEvenAfterATimeOut) {
     EXPECT_EQ(player->calls[1].content, second);
     EXPECT_EQ(player->calls[2].content, third);
     for (const auto& call : player->calls) EXPECT_EQ(call.timeout, 30);
-    EXPECT_TRUE(wav_files_left().isEmpty()) << wav_files_left().join(' ').toStdString();
+    EXPECT_TRUE(wav_files_left().isEmpty()) << wav_files_left().join(QLatin1Char(' ')).toStdString();
 
     EXPECT_EQ(log.lines(QtWarningMsg),
               (QStringList{QStringLiteral("播放超时（30秒）"), QStringLiteral("播放失败: ") + player->calls[0].path,
@@ -368,8 +368,8 @@ TEST_F(BaiduTts, StageDirectionIsNotSpoken) {
 TEST_F(BaiduTts, NoLogLineCarriesTheSecretKeyOrTheToken) {
     // A misbehaving service that echoes the token in an error body.
     server.set_default_token(kToken);
-    server.reply_tts(200, ("bad request, tok=" + kToken).toUtf8(), "text/plain");
-    server.reply_tts(200, ("tok=" + QString::fromLatin1(url_encode(kToken)) + " secret=" + kSecret).toUtf8(),
+    server.reply_tts(200, (QStringLiteral("bad request, tok=") + kToken).toUtf8(), "text/plain");
+    server.reply_tts(200, (QStringLiteral("tok=") + QString::fromLatin1(url_encode(kToken)) + QStringLiteral(" secret=") + kSecret).toUtf8(),
                      "text/plain");
     auto service = make_service();
     LogCapture log;

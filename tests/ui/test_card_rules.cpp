@@ -30,21 +30,22 @@ const CardRun* run_with(const QList<CardRun>& runs, const QString& tag_name) {
 
 TEST(TranscriptCard, CounsellorCardIsTheDocumentedSequenceOfRuns) {
     const Json analysis = {{"technique", "共情"}, {"goal", "建立关系"}, {"suggestion", "多倾听"}};
-    const auto runs = transcript_card({CLIENT, "assistant", "你好", analysis, 3, "09:41"});
+    const auto runs = transcript_card(
+        {CLIENT, QStringLiteral("assistant"), QStringLiteral("你好"), analysis, 3, QStringLiteral("09:41")});
     const QList<CardRun> expected = {
-        {"\n", {"card_gap"}},
-        {"\n", {"card_pad", "card_bg"}},
-        {" \u258C ", {"bar_c", "card_bg"}},
-        {"09:41  ", {"card_time", "card_bg"}},
-        {"咨询师", {"card_role_c", "card_bg"}},
-        {"\n", {"card_nl", "card_bg"}},
-        {"  你好", {"card_body", "card_bg"}},
-        {"  \U0001F50D", {"analysis_3", "card_bg"}},
-        {"\n", {"card_nl", "card_bg"}},
-        {"【技术】共情\n", {"tech", "card_bg"}},
-        {"【目的】建立关系\n", {"goal", "card_bg"}},
-        {"\n", {"card_pad", "card_bg"}},
-        {"\n", {"card_gap"}},
+        {QStringLiteral("\n"), {QStringLiteral("card_gap")}},
+        {QStringLiteral("\n"), {QStringLiteral("card_pad"), QStringLiteral("card_bg")}},
+        {QStringLiteral(" \u258C "), {QStringLiteral("bar_c"), QStringLiteral("card_bg")}},
+        {QStringLiteral("09:41  "), {QStringLiteral("card_time"), QStringLiteral("card_bg")}},
+        {QStringLiteral("咨询师"), {QStringLiteral("card_role_c"), QStringLiteral("card_bg")}},
+        {QStringLiteral("\n"), {QStringLiteral("card_nl"), QStringLiteral("card_bg")}},
+        {QStringLiteral("  你好"), {QStringLiteral("card_body"), QStringLiteral("card_bg")}},
+        {QStringLiteral("  \U0001F50D"), {QStringLiteral("analysis_3"), QStringLiteral("card_bg")}},
+        {QStringLiteral("\n"), {QStringLiteral("card_nl"), QStringLiteral("card_bg")}},
+        {QStringLiteral("【技术】共情\n"), {QStringLiteral("tech"), QStringLiteral("card_bg")}},
+        {QStringLiteral("【目的】建立关系\n"), {QStringLiteral("goal"), QStringLiteral("card_bg")}},
+        {QStringLiteral("\n"), {QStringLiteral("card_pad"), QStringLiteral("card_bg")}},
+        {QStringLiteral("\n"), {QStringLiteral("card_gap")}},
     };
     EXPECT_EQ(runs, expected);
 }
@@ -61,37 +62,37 @@ class CardRoles : public ::testing::TestWithParam<RoleCase> {};
 
 TEST_P(CardRoles, RoleWordAccentAndIconFollowTheTraineeRole) {
     const RoleCase& c = GetParam();
-    const auto runs = transcript_card({c.trainee_role, c.entry_role, "x", Json(), 2, "10:00"});
-    const QString word_tag = c.bar_tag == "bar_c" ? "card_role_c" : "card_role_k";
+    const auto runs = transcript_card({c.trainee_role, c.entry_role, QStringLiteral("x"), Json(), 2, QStringLiteral("10:00")});
+    const QString word_tag = c.bar_tag == QStringLiteral("bar_c") ? QStringLiteral("card_role_c") : QStringLiteral("card_role_k");
     ASSERT_NE(run_with(runs, word_tag), nullptr);
     EXPECT_EQ(run_with(runs, word_tag)->text, c.word);
     EXPECT_NE(run_with(runs, c.bar_tag), nullptr);
-    EXPECT_EQ(run_with(runs, "analysis_2") != nullptr, c.has_icon);
+    EXPECT_EQ(run_with(runs, QStringLiteral("analysis_2")) != nullptr, c.has_icon);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CardRoles,
-    ::testing::Values(RoleCase{CLIENT, "system_display", "系统", "bar_k", false},
-                      RoleCase{COUNSELOR, "system_display", "系统", "bar_k", false},
-                      RoleCase{CLIENT, "user", "来访者", "bar_k", false},
-                      RoleCase{CLIENT, "assistant", "咨询师", "bar_c", true},
-                      RoleCase{COUNSELOR, "user", "咨询师", "bar_c", true},
-                      RoleCase{COUNSELOR, "assistant", "来访者", "bar_k", false}));
+    ::testing::Values(RoleCase{CLIENT, QStringLiteral("system_display"), QStringLiteral("系统"), QStringLiteral("bar_k"), false},
+                      RoleCase{COUNSELOR, QStringLiteral("system_display"), QStringLiteral("系统"), QStringLiteral("bar_k"), false},
+                      RoleCase{CLIENT, QStringLiteral("user"), QStringLiteral("来访者"), QStringLiteral("bar_k"), false},
+                      RoleCase{CLIENT, QStringLiteral("assistant"), QStringLiteral("咨询师"), QStringLiteral("bar_c"), true},
+                      RoleCase{COUNSELOR, QStringLiteral("user"), QStringLiteral("咨询师"), QStringLiteral("bar_c"), true},
+                      RoleCase{COUNSELOR, QStringLiteral("assistant"), QStringLiteral("来访者"), QStringLiteral("bar_k"), false}));
 
 TEST(TranscriptCard, MultiLineBodyHasOneLeadAndTheIconAfterTheLastLine) {
-    const auto runs = transcript_card({COUNSELOR, "user", "第一行\n第二行", Json(), 4, "10:00"});
-    EXPECT_EQ(run_with(runs, "card_body")->text, "  第一行\n第二行");
+    const auto runs = transcript_card({COUNSELOR, QStringLiteral("user"), QStringLiteral("第一行\n第二行"), Json(), 4, QStringLiteral("10:00")});
+    EXPECT_EQ(run_with(runs, QStringLiteral("card_body"))->text, QStringLiteral("  第一行\n第二行"));
     const QString text = joined_text(runs);
-    EXPECT_TRUE(text.contains("第二行  \U0001F50D\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("第二行  \U0001F50D\n"))) << text.toStdString();
 }
 
 TEST(TranscriptCard, CardBackgroundCoversPadToPadButNotTheGaps) {
-    const auto runs = transcript_card({CLIENT, "user", "a", Json(), 2, "10:00"});
+    const auto runs = transcript_card({CLIENT, QStringLiteral("user"), QStringLiteral("a"), Json(), 2, QStringLiteral("10:00")});
     ASSERT_GE(runs.size(), 4);
-    EXPECT_EQ(runs.first().tags, QStringList{"card_gap"});
-    EXPECT_EQ(runs.last().tags, QStringList{"card_gap"});
+    EXPECT_EQ(runs.first().tags, QStringList{QStringLiteral("card_gap")});
+    EXPECT_EQ(runs.last().tags, QStringList{QStringLiteral("card_gap")});
     for (int i = 1; i + 1 < runs.size(); ++i) {
-        EXPECT_TRUE(runs[i].tags.contains("card_bg")) << i;
+        EXPECT_TRUE(runs[i].tags.contains(QStringLiteral("card_bg"))) << i;
     }
 }
 
@@ -117,11 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AnalysisLines,
     ::testing::Values(
         LinesCase{"client_full", CLIENT, FULL,
-                  {{"tech", "【技术】技"}, {"goal", "【目的】目标"}}},
+                  {{QStringLiteral("tech"), QStringLiteral("【技术】技")}, {QStringLiteral("goal"), QStringLiteral("【目的】目标")}}},
         LinesCase{"counsellor_full_never_goal", COUNSELOR, FULL,
-                  {{"tech", "【技术】技"}, {"highlight", "【精彩点】亮"}, {"weakness", "【不足】缺"}}},
+                  {{QStringLiteral("tech"), QStringLiteral("【技术】技")},
+                   {QStringLiteral("highlight"), QStringLiteral("【精彩点】亮")},
+                   {QStringLiteral("weakness"), QStringLiteral("【不足】缺")}}},
         LinesCase{"client_empty_goal", CLIENT, Json{{"technique", "技"}, {"goal", ""}},
-                  {{"tech", "【技术】技"}}},
+                  {{QStringLiteral("tech"), QStringLiteral("【技术】技")}}},
         LinesCase{"only_suggestion_and_raw", CLIENT, Json{{"suggestion", "s"}, {"raw", "r"}}, {}},
         LinesCase{"empty_text", COUNSELOR, Json(""), {}},
         LinesCase{"absent", COUNSELOR, Json(), {}},
@@ -138,16 +141,16 @@ TEST(IconColour, GreyWhenAnalysedOrInFlightOtherwiseLightBlue) {
         QString colour;
     };
     const Case cases[] = {
-        {"analysis_2", {}, ICON_ANALYSED},         // a suggestion alone counts as analysed
-        {"analysis_3", {}, ICON_NOT_ANALYSED},     // all values empty
-        {"analysis_3", {3}, ICON_ANALYSED},        // in flight
-        {"analysis_1", {}, ICON_NOT_ANALYSED},
-        {"analysis_4", {4}, ICON_NOT_ANALYSED},    // out of range
-        {"analysis_x", {}, ICON_NOT_ANALYSED},
-        {"analysis_", {}, ICON_NOT_ANALYSED},
-        {"analysis_2_3", {}, ICON_NOT_ANALYSED},   // three parts
-        {"other_2", {}, ICON_ANALYSED},            // the rule looks only at the number
-        {"analysis_99999999999999999999", {}, ICON_NOT_ANALYSED},
+        {QStringLiteral("analysis_2"), {}, ICON_ANALYSED},         // a suggestion alone counts as analysed
+        {QStringLiteral("analysis_3"), {}, ICON_NOT_ANALYSED},     // all values empty
+        {QStringLiteral("analysis_3"), {3}, ICON_ANALYSED},        // in flight
+        {QStringLiteral("analysis_1"), {}, ICON_NOT_ANALYSED},
+        {QStringLiteral("analysis_4"), {4}, ICON_NOT_ANALYSED},    // out of range
+        {QStringLiteral("analysis_x"), {}, ICON_NOT_ANALYSED},
+        {QStringLiteral("analysis_"), {}, ICON_NOT_ANALYSED},
+        {QStringLiteral("analysis_2_3"), {}, ICON_NOT_ANALYSED},   // three parts
+        {QStringLiteral("other_2"), {}, ICON_ANALYSED},            // the rule looks only at the number
+        {QStringLiteral("analysis_99999999999999999999"), {}, ICON_NOT_ANALYSED},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(analysis_icon_color(c.tag, messages, c.analyzing), c.colour)
@@ -156,13 +159,13 @@ TEST(IconColour, GreyWhenAnalysedOrInFlightOtherwiseLightBlue) {
 }
 
 TEST(IconTag, ClickAcceptsOnlyAnalysisAndDigits) {
-    EXPECT_EQ(clicked_icon_index("analysis_12"), 12);
-    EXPECT_EQ(clicked_icon_index("analysis_007"), 7);
-    EXPECT_EQ(clicked_icon_index("other_12"), std::nullopt);
-    EXPECT_EQ(clicked_icon_index("analysis_1a"), std::nullopt);
-    EXPECT_EQ(clicked_icon_index("analysis_-1"), std::nullopt);
-    EXPECT_EQ(clicked_icon_index("card_bg"), std::nullopt);
-    EXPECT_EQ(icon_tag(2), "analysis_2");
+    EXPECT_EQ(clicked_icon_index(QStringLiteral("analysis_12")), 12);
+    EXPECT_EQ(clicked_icon_index(QStringLiteral("analysis_007")), 7);
+    EXPECT_EQ(clicked_icon_index(QStringLiteral("other_12")), std::nullopt);
+    EXPECT_EQ(clicked_icon_index(QStringLiteral("analysis_1a")), std::nullopt);
+    EXPECT_EQ(clicked_icon_index(QStringLiteral("analysis_-1")), std::nullopt);
+    EXPECT_EQ(clicked_icon_index(QStringLiteral("card_bg")), std::nullopt);
+    EXPECT_EQ(icon_tag(2), QStringLiteral("analysis_2"));
 }
 
 TEST(FmtTimestamp, StoredTimesAndTheEmptyCase) {
@@ -172,13 +175,13 @@ TEST(FmtTimestamp, StoredTimesAndTheEmptyCase) {
         QString shown;
     };
     const Case cases[] = {
-        {"2026-01-02T13:45:10.123456", "13:45"},
-        {"", "07:05"},
-        {"13:45:10", "13:45"},
-        {"abc", "abc"},
-        {"xT1", "1"},
-        {"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600",
-         "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"},
+        {QStringLiteral("2026-01-02T13:45:10.123456"), QStringLiteral("13:45")},
+        {QStringLiteral(""), QStringLiteral("07:05")},
+        {QStringLiteral("13:45:10"), QStringLiteral("13:45")},
+        {QStringLiteral("abc"), QStringLiteral("abc")},
+        {QStringLiteral("xT1"), QStringLiteral("1")},
+        {QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"),
+         QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fmt_timestamp(c.stored, now), c.shown) << c.stored.toStdString();
@@ -187,16 +190,16 @@ TEST(FmtTimestamp, StoredTimesAndTheEmptyCase) {
 
 TEST(TagStyles, TranscriptSizesFollowTheFontSize) {
     const auto styles = transcript_tag_styles(20);
-    EXPECT_EQ(styles["card_body"].font_size, 20);
-    EXPECT_EQ(styles["tech"].font_size, 19);
-    EXPECT_EQ(styles["bar_c"].bold, true);
-    EXPECT_EQ(styles["card_time"].font_size, 12);
-    EXPECT_EQ(styles["card_body"].left_margin_first, 20);
-    EXPECT_EQ(styles["card_body"].left_margin_wrapped, 20);
-    EXPECT_EQ(styles["card_body"].right_margin, 10);
-    EXPECT_EQ(styles["card_bg"].left_margin_first, 4);
-    EXPECT_EQ(styles["weakness"].foreground, QColor("#E74C3C"));
-    EXPECT_EQ(styles["goal"].background, QColor("#FDF6E3"));
+    EXPECT_EQ(styles[QStringLiteral("card_body")].font_size, 20);
+    EXPECT_EQ(styles[QStringLiteral("tech")].font_size, 19);
+    EXPECT_EQ(styles[QStringLiteral("bar_c")].bold, true);
+    EXPECT_EQ(styles[QStringLiteral("card_time")].font_size, 12);
+    EXPECT_EQ(styles[QStringLiteral("card_body")].left_margin_first, 20);
+    EXPECT_EQ(styles[QStringLiteral("card_body")].left_margin_wrapped, 20);
+    EXPECT_EQ(styles[QStringLiteral("card_body")].right_margin, 10);
+    EXPECT_EQ(styles[QStringLiteral("card_bg")].left_margin_first, 4);
+    EXPECT_EQ(styles[QStringLiteral("weakness")].foreground, QColor(QStringLiteral("#E74C3C")));
+    EXPECT_EQ(styles[QStringLiteral("goal")].background, QColor(QStringLiteral("#FDF6E3")));
 }
 
 // Every card tag's look, written out as the colours and sizes the cards are specified in (not
@@ -216,8 +219,8 @@ void expect_styles(const QHash<QString, TagStyle>& styles, const std::vector<Sty
     EXPECT_EQ(styles.size(), qsizetype(rows.size()));
     for (const StyleRow& row : rows) {
         SCOPED_TRACE(row.tag);
-        ASSERT_TRUE(styles.contains(row.tag));
-        const TagStyle& s = styles[row.tag];
+        ASSERT_TRUE(styles.contains(QString::fromUtf8(row.tag)));
+        const TagStyle& s = styles[QString::fromUtf8(row.tag)];
         EXPECT_EQ(s.foreground, row.foreground ? std::optional<QColor>(QColor(row.foreground))
                                                : std::nullopt);
         EXPECT_EQ(s.background, QColor(row.background));
@@ -254,14 +257,14 @@ TEST(TagStyles, TranscriptTagsHaveTheCardColoursSizesAndMargins) {
 
 TEST(TagStyles, IconAndLoadingMarkerColours) {
     for (const char* colour : {"#95A5A6", "#5DADE2", "#E74C3C"}) {
-        const TagStyle icon = icon_tag_style(colour);
+        const TagStyle icon = icon_tag_style(QString::fromUtf8(colour));
         EXPECT_EQ(icon.foreground, QColor(colour));
         EXPECT_EQ(icon.background, QColor("#FFFFFF"));
         EXPECT_EQ(icon.font_size, std::nullopt) << "the view's base font";
     }
-    EXPECT_EQ(ICON_ANALYSED, "#95A5A6");
-    EXPECT_EQ(ICON_NOT_ANALYSED, "#5DADE2");
-    EXPECT_EQ(ICON_HOVER, "#E74C3C");
+    EXPECT_EQ(ICON_ANALYSED, QStringLiteral("#95A5A6"));
+    EXPECT_EQ(ICON_NOT_ANALYSED, QStringLiteral("#5DADE2"));
+    EXPECT_EQ(ICON_HOVER, QStringLiteral("#E74C3C"));
     EXPECT_EQ(loading_tag_style().foreground, QColor("#F39C12"));
     EXPECT_EQ(loading_tag_style().background, QColor("#FFFFFF"));
 }
@@ -287,46 +290,49 @@ TEST(TagStyles, SupervisorTagsHaveTheCardColoursSizesAndMargins) {
 
 TEST(SupervisorCard, RunsOfASupervisorAndATraineeCard) {
     const QList<CardRun> supervisor = {
-        {"\n", {"sv_gap"}},
-        {"\n", {"sv_pad", "sv_card"}},
-        {" \u258C ", {"sv_bar_sv", "sv_card"}},
-        {"08:07:06  ", {"sv_time", "sv_card"}},
-        {"督导师", {"sv_role_sv", "sv_card"}},
-        {"\n", {"sv_nl", "sv_card"}},
-        {"  多倾听", {"sv_body", "sv_card"}},
-        {"\n", {"sv_pad", "sv_card"}},
-        {"\n", {"sv_gap"}},
+        {QStringLiteral("\n"), {QStringLiteral("sv_gap")}},
+        {QStringLiteral("\n"), {QStringLiteral("sv_pad"), QStringLiteral("sv_card")}},
+        {QStringLiteral(" \u258C "), {QStringLiteral("sv_bar_sv"), QStringLiteral("sv_card")}},
+        {QStringLiteral("08:07:06  "), {QStringLiteral("sv_time"), QStringLiteral("sv_card")}},
+        {QStringLiteral("督导师"), {QStringLiteral("sv_role_sv"), QStringLiteral("sv_card")}},
+        {QStringLiteral("\n"), {QStringLiteral("sv_nl"), QStringLiteral("sv_card")}},
+        {QStringLiteral("  多倾听"), {QStringLiteral("sv_body"), QStringLiteral("sv_card")}},
+        {QStringLiteral("\n"), {QStringLiteral("sv_pad"), QStringLiteral("sv_card")}},
+        {QStringLiteral("\n"), {QStringLiteral("sv_gap")}},
     };
-    EXPECT_EQ(supervisor_card("督导师", "多倾听", "08:07:06"), supervisor);
-    const auto mine = supervisor_card("我", "问题", "08:07:06");
-    EXPECT_EQ(run_with(mine, "sv_role_me")->text, "我");
-    EXPECT_NE(run_with(mine, "sv_bar_me"), nullptr);
-    EXPECT_EQ(run_with(supervisor_card("旁人", "x", "00:00:00"), "sv_role_sv")->text, "督导师");
+    EXPECT_EQ(supervisor_card(QStringLiteral("督导师"), QStringLiteral("多倾听"), QStringLiteral("08:07:06")), supervisor);
+    const auto mine = supervisor_card(QStringLiteral("我"), QStringLiteral("问题"), QStringLiteral("08:07:06"));
+    EXPECT_EQ(run_with(mine, QStringLiteral("sv_role_me"))->text, QStringLiteral("我"));
+    EXPECT_NE(run_with(mine, QStringLiteral("sv_bar_me")), nullptr);
+    EXPECT_EQ(run_with(supervisor_card(QStringLiteral("旁人"), QStringLiteral("x"), QStringLiteral("00:00:00")),
+                       QStringLiteral("sv_role_sv"))
+                  ->text,
+              QStringLiteral("督导师"));
 }
 
 TEST(Fingerprint, PrefixesLineBreaksAndSurroundingSpaceDoNotCount) {
-    const QString base = suggestion_fingerprint("多倾听 少评判");
+    const QString base = suggestion_fingerprint(QStringLiteral("多倾听 少评判"));
     const QString same[] = {
-        "\U0001F4A1 建议：多倾听 少评判",
-        "\U0001F4A1 改进建议：多倾听 少评判",
-        "多倾听\n少评判",
-        "  多倾听 少评判 \n",
-        "\U0001F4A1 建议：\U0001F4A1 改进建议：多倾听 少评判",
+        QStringLiteral("\U0001F4A1 建议：多倾听 少评判"),
+        QStringLiteral("\U0001F4A1 改进建议：多倾听 少评判"),
+        QStringLiteral("多倾听\n少评判"),
+        QStringLiteral("  多倾听 少评判 \n"),
+        QStringLiteral("\U0001F4A1 建议：\U0001F4A1 改进建议：多倾听 少评判"),
     };
     for (const QString& text : same) {
         EXPECT_EQ(suggestion_fingerprint(text), base) << text.toStdString();
     }
-    EXPECT_NE(suggestion_fingerprint("多倾听  少评判"), base);  // two blanks stay two
-    EXPECT_NE(suggestion_fingerprint("💡建议：多倾听 少评判"), base);  // no blank: not the prefix
-    EXPECT_EQ(suggestion_fingerprint(""), "");
+    EXPECT_NE(suggestion_fingerprint(QStringLiteral("多倾听  少评判")), base);  // two blanks stay two
+    EXPECT_NE(suggestion_fingerprint(QStringLiteral("💡建议：多倾听 少评判")), base);  // no blank: not the prefix
+    EXPECT_EQ(suggestion_fingerprint(QStringLiteral("")), QStringLiteral(""));
 }
 
 TEST(SuggestionText, PrefixRuleAndFailureText) {
-    EXPECT_EQ(suggestion_card_text("多倾听"), "\U0001F4A1 建议：多倾听");
-    EXPECT_EQ(suggestion_card_text("\U0001F4A1 改进建议： 多倾听 "), "\U0001F4A1 建议：多倾听");
-    EXPECT_EQ(suggestion_card_text("\U0001F4A1 建议：多倾听"), "\U0001F4A1 建议：多倾听");
-    EXPECT_EQ(suggestion_card_text(""), std::nullopt);
-    EXPECT_EQ(failure_card_text("超时"), "\U0001F4A1 建议：分析请求失败: 超时");
+    EXPECT_EQ(suggestion_card_text(QStringLiteral("多倾听")), QStringLiteral("\U0001F4A1 建议：多倾听"));
+    EXPECT_EQ(suggestion_card_text(QStringLiteral("\U0001F4A1 改进建议： 多倾听 ")), QStringLiteral("\U0001F4A1 建议：多倾听"));
+    EXPECT_EQ(suggestion_card_text(QStringLiteral("\U0001F4A1 建议：多倾听")), QStringLiteral("\U0001F4A1 建议：多倾听"));
+    EXPECT_EQ(suggestion_card_text(QStringLiteral("")), std::nullopt);
+    EXPECT_EQ(failure_card_text(QStringLiteral("超时")), QStringLiteral("\U0001F4A1 建议：分析请求失败: 超时"));
 }
 
 }  // namespace

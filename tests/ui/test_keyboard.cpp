@@ -81,7 +81,8 @@ TEST(Shortcuts, TheirTooltipsAndDescriptionsNameTheKeys) {
     ShownWindow w;
     QStringList tips;
     for (QAction* a : w.h.window->shortcuts()) tips << a->toolTip();
-    EXPECT_EQ(tips, (QStringList{"退出（Ctrl+Q）", "查找（Ctrl+F）", "导出（Ctrl+E）", "设置（Ctrl+,）", "关于（F1）"}));
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("退出（Ctrl+Q）"), QStringLiteral("查找（Ctrl+F）"), QStringLiteral("导出（Ctrl+E）"),
+                                QStringLiteral("设置（Ctrl+,）"), QStringLiteral("关于（F1）")}));
     EXPECT_EQ(w.h.window->toolbar()->export_btn->accessibleDescription(), QStringLiteral("导出（Ctrl+E）"));
     EXPECT_EQ(w.h.window->toolbar()->settings_btn->accessibleDescription(), QStringLiteral("设置（Ctrl+,）"));
     // The spec's own tooltip texts are unchanged.

@@ -53,12 +53,17 @@ void choose_role(WindowHarness& h, const QString& role) {
     QApplication::processEvents();
 }
 
-const QStringList kClientRow1 = {"角色", "流派", "[therapy_menu]", "+", "✕", "咨询师性别",
-                                 "[gender_combo]", "字体", "[font_combo]"};
-const QStringList kCounselorRow1 = {"角色", "来访者", "👥 选择来访者", "来访者风格", "[client_style_menu]",
-                                    "流派", "[therapy_menu]", "+", "✕", "字体", "[font_combo]"};
-const QStringList kClientRow2 = {"📜 咨询记录", "结束咨询", "⏱ 00:00", "📤 导出", "⚙ 设置"};
-const QStringList kCounselorRow2 = {"结束咨询", "⏱ 00:00", "📤 导出", "⚙ 设置"};
+const QStringList kClientRow1 = {QStringLiteral("角色"), QStringLiteral("流派"), QStringLiteral("[therapy_menu]"),
+                                 QStringLiteral("+"), QStringLiteral("✕"), QStringLiteral("咨询师性别"),
+                                 QStringLiteral("[gender_combo]"), QStringLiteral("字体"), QStringLiteral("[font_combo]")};
+const QStringList kCounselorRow1 = {QStringLiteral("角色"), QStringLiteral("来访者"), QStringLiteral("👥 选择来访者"),
+                                    QStringLiteral("来访者风格"), QStringLiteral("[client_style_menu]"),
+                                    QStringLiteral("流派"), QStringLiteral("[therapy_menu]"), QStringLiteral("+"),
+                                    QStringLiteral("✕"), QStringLiteral("字体"), QStringLiteral("[font_combo]")};
+const QStringList kClientRow2 = {QStringLiteral("📜 咨询记录"), QStringLiteral("结束咨询"), QStringLiteral("⏱ 00:00"),
+                                 QStringLiteral("📤 导出"), QStringLiteral("⚙ 设置")};
+const QStringList kCounselorRow2 = {QStringLiteral("结束咨询"), QStringLiteral("⏱ 00:00"), QStringLiteral("📤 导出"),
+                                    QStringLiteral("⚙ 设置")};
 
 }  // namespace
 

@@ -84,7 +84,7 @@ TEST(WindowDialogs, AddingTherapiesFromTheToolbar) {
     EXPECT_EQ(h.app->custom_therapies(), QStringList());
     add->click();
     EXPECT_EQ(h.app->custom_therapies(), QStringList{QStringLiteral("叙事疗法")});
-    EXPECT_EQ(menu_values(h.window->toolbar()->therapy_menu), DEFAULT_THERAPIES + QStringList{"叙事疗法"});
+    EXPECT_EQ(menu_values(h.window->toolbar()->therapy_menu), DEFAULT_THERAPIES + QStringList{QStringLiteral("叙事疗法")});
     EXPECT_EQ(h.window->toolbar()->therapy_menu->currentText(), QStringLiteral("叙事疗法"));
     EXPECT_EQ(h.app->therapy_approach(), QStringLiteral("叙事疗法"));
     EXPECT_TRUE(h.home.read(QStringLiteral("custom_therapies.json")).contains("叙事疗法"));

@@ -23,12 +23,13 @@ protected:
     }
 
     static QString card(const QString& label, const QString& text) {
-        return "\n\n" + BAR + "09:08:07  " + label + "\n  " + text + "\n\n";
+        return QStringLiteral("\n\n") + BAR + QStringLiteral("09:08:07  ") + label + QStringLiteral("\n  ") + text +
+               QStringLiteral("\n\n");
     }
 
     QStringList bodies() const {
         QStringList out;
-        for (const TagRange& r : view.tag_ranges("sv_body")) {
+        for (const TagRange& r : view.tag_ranges(QStringLiteral("sv_body"))) {
             out << view.text_range(r.start, r.end);
         }
         return out;
@@ -38,24 +39,25 @@ protected:
 };
 
 TEST_F(SupervisorTest, OneSupervisorCardInAnEmptyViewIsExactlyThisText) {
-    EXPECT_TRUE(view.append_suggestion("督导师", "多用开放式提问"));
-    EXPECT_EQ(view.plain_text(), card("督导师", "多用开放式提问"));
+    EXPECT_TRUE(view.append_suggestion(QStringLiteral("督导师"), QStringLiteral("多用开放式提问")));
+    EXPECT_EQ(view.plain_text(), card(QStringLiteral("督导师"), QStringLiteral("多用开放式提问")));
     // sv_card covers the top pad to the bottom pad, lowest of all tags.
-    EXPECT_EQ(view.tag_ranges("sv_card"), (QList<TagRange>{{1, view.end_position() - 1}}));
-    EXPECT_EQ(view.tag_names().first(), "sv_card");
-    EXPECT_EQ(view.tag_ranges("sv_bar_sv").size(), 1);
-    EXPECT_TRUE(view.tag_ranges("sv_bar_me").isEmpty());
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("sv_card")), (QList<TagRange>{{1, view.end_position() - 1}}));
+    EXPECT_EQ(view.tag_names().first(), QStringLiteral("sv_card"));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("sv_bar_sv")).size(), 1);
+    EXPECT_TRUE(view.tag_ranges(QStringLiteral("sv_bar_me")).isEmpty());
 }
 
 TEST_F(SupervisorTest, ConsecutiveCardsAreSeparatedByFourLineFeeds) {
-    view.add_question_card("这个技术叫什么？");
-    view.add_answer_card("这是共情。\n第二行");
-    EXPECT_EQ(view.plain_text(), card("我", "这个技术叫什么？") + card("督导师", "这是共情。\n第二行"));
-    EXPECT_TRUE(view.plain_text().contains("？\n\n\n\n" + BAR));
-    EXPECT_EQ(view.tag_ranges("sv_role_me").size(), 1);
-    EXPECT_EQ(view.tag_ranges("sv_role_sv").size(), 1);
+    view.add_question_card(QStringLiteral("这个技术叫什么？"));
+    view.add_answer_card(QStringLiteral("这是共情。\n第二行"));
+    EXPECT_EQ(view.plain_text(), card(QStringLiteral("我"), QStringLiteral("这个技术叫什么？")) +
+                                     card(QStringLiteral("督导师"), QStringLiteral("这是共情。\n第二行")));
+    EXPECT_TRUE(view.plain_text().contains(QStringLiteral("？\n\n\n\n") + BAR));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("sv_role_me")).size(), 1);
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("sv_role_sv")).size(), 1);
     // Every line of a body is indented by the body's margin.
-    const int second = view.plain_text().indexOf("第二行");
+    const int second = view.plain_text().indexOf(QStringLiteral("第二行"));
     EXPECT_EQ(view.document()->findBlock(second).blockFormat().leftMargin(), 18);
 }
 
@@ -66,64 +68,65 @@ TEST_F(SupervisorTest, DuplicatesAreDroppedWhateverTheSpeaker) {
         bool shown;
     };
     const Step steps[] = {
-        {"督导师", BULB + "多倾听", true},
-        {"督导师", "多倾听", false},                         // same without the prefix
-        {"我", "多倾听", false},                             // another speaker, same text
-        {"督导师", "\U0001F4A1 改进建议：多倾听", false},
-        {"督导师", "先共情\n再提问", true},
-        {"我", "  先共情 再提问 ", false},                   // blanks for line breaks, padding
-        {"系统", "系统通知", false},                         // system notices never show
-        {"系统", "新文本", false},
-        {"督导师", "新文本", true},                          // ...and leave no fingerprint
-        {"其他人", "别的", true},
-        {"督导师", "", true},                                // an empty card, once
-        {"我", "", false},
+        {QStringLiteral("督导师"), BULB + QStringLiteral("多倾听"), true},
+        {QStringLiteral("督导师"), QStringLiteral("多倾听"), false},  // same without the prefix
+        {QStringLiteral("我"), QStringLiteral("多倾听"), false},  // another speaker, same text
+        {QStringLiteral("督导师"), QStringLiteral("\U0001F4A1 改进建议：多倾听"), false},
+        {QStringLiteral("督导师"), QStringLiteral("先共情\n再提问"), true},
+        {QStringLiteral("我"), QStringLiteral("  先共情 再提问 "), false},  // blanks for line breaks, padding
+        {QStringLiteral("系统"), QStringLiteral("系统通知"), false},  // system notices never show
+        {QStringLiteral("系统"), QStringLiteral("新文本"), false},
+        {QStringLiteral("督导师"), QStringLiteral("新文本"), true},  // ...and leave no fingerprint
+        {QStringLiteral("其他人"), QStringLiteral("别的"), true},
+        {QStringLiteral("督导师"), QStringLiteral(""), true},  // an empty card, once
+        {QStringLiteral("我"), QStringLiteral(""), false},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(view.append_suggestion(s.speaker, s.text), s.shown)
             << s.speaker.toStdString() << ": " << s.text.toStdString();
     }
-    EXPECT_EQ(bodies(), (QStringList{"  " + BULB + "多倾听", "  先共情\n再提问", "  新文本", "  别的",
-                                     "  "}));
+    EXPECT_EQ(bodies(), (QStringList{QStringLiteral("  ") + BULB + QStringLiteral("多倾听"), QStringLiteral("  先共情\n再提问"),
+                                     QStringLiteral("  新文本"), QStringLiteral("  别的"), QStringLiteral("  ")}));
     // Any speaker other than "我" is labelled and accented as the supervisor.
-    EXPECT_EQ(view.tag_ranges("sv_role_sv").size(), 5);
-    EXPECT_TRUE(view.tag_ranges("sv_role_me").isEmpty());
-    EXPECT_FALSE(view.fingerprints().contains("系统通知"));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("sv_role_sv")).size(), 5);
+    EXPECT_TRUE(view.tag_ranges(QStringLiteral("sv_role_me")).isEmpty());
+    EXPECT_FALSE(view.fingerprints().contains(QStringLiteral("系统通知")));
 }
 
 TEST_F(SupervisorTest, ClearingEmptiesTheViewAndForgetsFingerprints) {
-    view.add_suggestion_card("多倾听");
+    view.add_suggestion_card(QStringLiteral("多倾听"));
     view.clear_supervisor();
-    EXPECT_EQ(view.plain_text(), "");
+    EXPECT_EQ(view.plain_text(), QStringLiteral(""));
     EXPECT_TRUE(view.fingerprints().isEmpty());
-    EXPECT_TRUE(view.add_suggestion_card("多倾听"));
-    EXPECT_EQ(view.plain_text(), card("督导师", BULB + "多倾听"));
+    EXPECT_TRUE(view.add_suggestion_card(QStringLiteral("多倾听")));
+    EXPECT_EQ(view.plain_text(), card(QStringLiteral("督导师"), BULB + QStringLiteral("多倾听")));
 }
 
 TEST_F(SupervisorTest, CardKindsOfSupervision) {
-    EXPECT_TRUE(view.add_suggestion_card("\U0001F4A1 改进建议： 放慢节奏"));
-    EXPECT_FALSE(view.add_suggestion_card(""));  // no suggestion, no card
-    EXPECT_TRUE(view.add_failure_card("网络超时"));
-    EXPECT_FALSE(view.add_failure_card("网络超时"));
-    EXPECT_EQ(bodies(), (QStringList{"  " + BULB + "放慢节奏", "  " + BULB + "分析请求失败: 网络超时"}));
-    EXPECT_EQ(view.tag_ranges("sv_bar_sv").size(), 2);
+    EXPECT_TRUE(view.add_suggestion_card(QStringLiteral("\U0001F4A1 改进建议： 放慢节奏")));
+    EXPECT_FALSE(view.add_suggestion_card(QStringLiteral("")));  // no suggestion, no card
+    EXPECT_TRUE(view.add_failure_card(QStringLiteral("网络超时")));
+    EXPECT_FALSE(view.add_failure_card(QStringLiteral("网络超时")));
+    EXPECT_EQ(bodies(), (QStringList{QStringLiteral("  ") + BULB + QStringLiteral("放慢节奏"),
+                                     QStringLiteral("  ") + BULB + QStringLiteral("分析请求失败: 网络超时")}));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("sv_bar_sv")).size(), 2);
 }
 
 TEST_F(SupervisorTest, FontSizeReachesExistingCardsAtTheNextAppend) {
-    view.add_answer_card("第一张");
+    view.add_answer_card(QStringLiteral("第一张"));
     view.set_font_size(20);
     auto size_of_first_body = [&] {
         QTextCursor cursor(view.document());
-        cursor.setPosition(view.tag_ranges("sv_body").first().start + 1);
+        cursor.setPosition(view.tag_ranges(QStringLiteral("sv_body")).first().start + 1);
         return cursor.charFormat().property(QTextFormat::FontPixelSize).toInt();
     };
     EXPECT_EQ(size_of_first_body(), 14);
-    view.add_answer_card("第二张");
+    view.add_answer_card(QStringLiteral("第二张"));
     EXPECT_EQ(size_of_first_body(), 20);
 }
 
 TEST_F(SupervisorTest, AppendingScrollsToTheEnd) {
-    for (int i = 0; i < 30; ++i) view.add_answer_card(QString("回答 %1").arg(i));
+    for (int i = 0; i < 30; ++i) view.add_answer_card(QStringLiteral("回答 %1").arg(i));
     QScrollBar* bar = view.verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());

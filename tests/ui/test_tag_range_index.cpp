@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The index against the plainest model of a tagged text, one tag set per character, under a
 // long run of random edits of every kind.
 TEST(TagRangeIndex, FollowsAPerCharacterModelThroughRandomEdits) {
-    const QStringList names = {"a", "b", "c"};
+    const QStringList names = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     std::vector<QSet<QString>> chars;  // the model
     TagRangeIndex index;
     std::mt19937 random(7);

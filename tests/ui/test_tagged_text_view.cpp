@@ -64,51 +64,51 @@ protected:
 };
 
 TEST_F(TaggedTextViewTest, RangesIncludeLineEndsAndAdjacentInsertsMerge) {
-    view.insert_at_end("ab\n", {"a"});
-    view.insert_at_end("cd", {"a", "b"});
-    view.insert_at_end("e\n", {"b"});
-    EXPECT_EQ(view.plain_text(), "ab\ncde\n");
-    EXPECT_EQ(view.tag_ranges("a"), (QList<TagRange>{{0, 5}}));
-    EXPECT_EQ(view.tag_ranges("b"), (QList<TagRange>{{3, 7}}));
-    EXPECT_EQ(view.tags_at(2), QStringList{"a"});  // the line end of the first line
-    EXPECT_EQ(view.tags_at(6), QStringList{"b"});
+    view.insert_at_end(QStringLiteral("ab\n"), {QStringLiteral("a")});
+    view.insert_at_end(QStringLiteral("cd"), {QStringLiteral("a"), QStringLiteral("b")});
+    view.insert_at_end(QStringLiteral("e\n"), {QStringLiteral("b")});
+    EXPECT_EQ(view.plain_text(), QStringLiteral("ab\ncde\n"));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("a")), (QList<TagRange>{{0, 5}}));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("b")), (QList<TagRange>{{3, 7}}));
+    EXPECT_EQ(view.tags_at(2), QStringList{QStringLiteral("a")});  // the line end of the first line
+    EXPECT_EQ(view.tags_at(6), QStringList{QStringLiteral("b")});
     EXPECT_TRUE(view.tags_at(7).isEmpty());        // past the end
-    EXPECT_TRUE(view.tag_ranges("unknown").isEmpty());
+    EXPECT_TRUE(view.tag_ranges(QStringLiteral("unknown")).isEmpty());
 }
 
 TEST_F(TaggedTextViewTest, HigherPriorityWinsAndRaiseLowerReorder) {
-    view.configure_tag("low", colours("#111111", "#aaaaaa"));
-    view.configure_tag("high", colours("#222222"));
-    view.insert_at_end("x", {"high", "low"});
+    view.configure_tag(QStringLiteral("low"), colours("#111111", "#aaaaaa"));
+    view.configure_tag(QStringLiteral("high"), colours("#222222"));
+    view.insert_at_end(QStringLiteral("x"), {QStringLiteral("high"), QStringLiteral("low")});
     EXPECT_EQ(format_at(view, 0).foreground().color(), QColor("#222222"));
     EXPECT_EQ(format_at(view, 0).background().color(), QColor("#aaaaaa"));  // only low sets it
-    EXPECT_EQ(view.tags_at(0), (QStringList{"low", "high"}));
+    EXPECT_EQ(view.tags_at(0), (QStringList{QStringLiteral("low"), QStringLiteral("high")}));
 
-    view.tag_raise("low");
+    view.tag_raise(QStringLiteral("low"));
     EXPECT_EQ(format_at(view, 0).foreground().color(), QColor("#111111"));
-    EXPECT_EQ(view.tags_at(0), (QStringList{"high", "low"}));
-    view.tag_lower("low");
+    EXPECT_EQ(view.tags_at(0), (QStringList{QStringLiteral("high"), QStringLiteral("low")}));
+    view.tag_lower(QStringLiteral("low"));
     EXPECT_EQ(format_at(view, 0).foreground().color(), QColor("#222222"));
-    EXPECT_EQ(view.tag_names().first(), "low");
+    EXPECT_EQ(view.tag_names().first(), QStringLiteral("low"));
 }
 
 TEST_F(TaggedTextViewTest, ReconfiguringRestylesEveryRangeButAnUnchangedStyleTouchesNothing) {
-    view.configure_tag("t", colours("#111111"));
-    view.insert_at_end("one ", {"t"});
-    view.insert_at_end("mid ", {});
-    view.insert_at_end("two", {"t"});
+    view.configure_tag(QStringLiteral("t"), colours("#111111"));
+    view.insert_at_end(QStringLiteral("one "), {QStringLiteral("t")});
+    view.insert_at_end(QStringLiteral("mid "), {});
+    view.insert_at_end(QStringLiteral("two"), {QStringLiteral("t")});
 
     int changes = 0;
     QObject::connect(view.document(), &QTextDocument::contentsChange,
                      [&changes](int, int, int) { ++changes; });
-    view.configure_tag("t", colours("#111111"));
-    view.tag_raise("t");  // already highest
+    view.configure_tag(QStringLiteral("t"), colours("#111111"));
+    view.tag_raise(QStringLiteral("t"));  // already highest
     EXPECT_EQ(changes, 0);
 
     TagStyle bigger = colours("#333333");
     bigger.font_size = 30;
     bigger.bold = true;
-    view.configure_tag("t", bigger);
+    view.configure_tag(QStringLiteral("t"), bigger);
     EXPECT_GT(changes, 0);
     for (int pos : {0, 9}) {
         const QTextCharFormat f = format_at(view, pos);
@@ -129,14 +129,14 @@ TEST_F(TaggedTextViewTest, LineStyleComesFromTheFirstCharacterOfTheLine) {
     TagStyle outer;
     outer.left_margin_first = 4;
     outer.left_margin_wrapped = 4;
-    view.configure_tag("outer", outer);
-    view.configure_tag("body", indented);
-    view.tag_lower("outer");
+    view.configure_tag(QStringLiteral("outer"), outer);
+    view.configure_tag(QStringLiteral("body"), indented);
+    view.tag_lower(QStringLiteral("outer"));
 
-    view.insert_at_end("head ", {"outer"});
-    view.insert_at_end("tail\n", {"body", "outer"});  // not first on its line: no effect
-    view.insert_at_end("body\nsecond\n", {"body", "outer"});
-    view.insert_at_end("\n", {"outer"});
+    view.insert_at_end(QStringLiteral("head "), {QStringLiteral("outer")});
+    view.insert_at_end(QStringLiteral("tail\n"), {QStringLiteral("body"), QStringLiteral("outer")});  // not first on its line: no effect
+    view.insert_at_end(QStringLiteral("body\nsecond\n"), {QStringLiteral("body"), QStringLiteral("outer")});
+    view.insert_at_end(QStringLiteral("\n"), {QStringLiteral("outer")});
 
     const QTextDocument* doc = view.document();
     const QTextBlockFormat head = doc->findBlockByNumber(0).blockFormat();
@@ -154,7 +154,7 @@ TEST_F(TaggedTextViewTest, LineStyleComesFromTheFirstCharacterOfTheLine) {
 
     // A changed margin reaches the lines already there.
     indented.left_margin_wrapped = 30;
-    view.configure_tag("body", indented);
+    view.configure_tag(QStringLiteral("body"), indented);
     EXPECT_EQ(doc->findBlockByNumber(2).blockFormat().leftMargin(), 30);
     EXPECT_EQ(doc->findBlockByNumber(0).blockFormat().leftMargin(), 4);
 }
@@ -164,17 +164,24 @@ TEST_F(TaggedTextViewTest, PiecesInsertedTogetherStyleEachLineByItsFirstCharacte
         TagStyle style;
         style.left_margin_first = margin;
         style.left_margin_wrapped = margin;
-        view.configure_tag(name, style);
+        view.configure_tag(QString::fromUtf8(name), style);
     }
     struct Case {
         QList<TaggedText> pieces;
         QList<int> margins;  // of each line with a character of its own
     };
     const Case cases[] = {
-        {{{"a\n", {"m10"}}, {"b", {"m20"}}}, {10, 20}},
-        {{{"a", {"m10"}}, {"b\nc", {"m20"}}}, {10, 20}},          // "b" is not first
-        {{{"\n", {"m10"}}, {"", {"m30"}}, {"x\r\ny", {"m20"}}}, {10, 20, 20}},
-        {{{"a\n\n", {"m30"}}, {"b\n", {"m10"}}, {"c", {}}}, {30, 30, 10, 0}},
+        {{{QStringLiteral("a\n"), {QStringLiteral("m10")}}, {QStringLiteral("b"), {QStringLiteral("m20")}}}, {10, 20}},
+        {{{QStringLiteral("a"), {QStringLiteral("m10")}}, {QStringLiteral("b\nc"), {QStringLiteral("m20")}}},
+         {10, 20}},  // "b" is not first
+        {{{QStringLiteral("\n"), {QStringLiteral("m10")}},
+          {QStringLiteral(""), {QStringLiteral("m30")}},
+          {QStringLiteral("x\r\ny"), {QStringLiteral("m20")}}},
+         {10, 20, 20}},
+        {{{QStringLiteral("a\n\n"), {QStringLiteral("m30")}},
+          {QStringLiteral("b\n"), {QStringLiteral("m10")}},
+          {QStringLiteral("c"), {}}},
+         {30, 30, 10, 0}},
     };
     for (const Case& c : cases) {
         view.clear_text();
@@ -186,75 +193,75 @@ TEST_F(TaggedTextViewTest, PiecesInsertedTogetherStyleEachLineByItsFirstCharacte
         EXPECT_EQ(margins, c.margins) << view.plain_text().toStdString();
     }
     // The tags of every piece, line ends included, are where they were put.
-    EXPECT_EQ(view.tag_ranges("m30"), (QList<TagRange>{{0, 3}}));
-    EXPECT_EQ(view.tag_ranges("m10"), (QList<TagRange>{{3, 5}}));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("m30")), (QList<TagRange>{{0, 3}}));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("m10")), (QList<TagRange>{{3, 5}}));
 }
 
 TEST_F(TaggedTextViewTest, InsertInTheMiddleSplitsRangesAndShiftsTheRest) {
-    view.insert_at_end("aaaa", {"x"});
-    view.insert_at_end("bb", {"y"});
-    view.insert_at(2, "NEW", {"z"});
-    EXPECT_EQ(view.plain_text(), "aaNEWaabb");
-    EXPECT_EQ(view.tag_ranges("x"), (QList<TagRange>{{0, 2}, {5, 7}}));
-    EXPECT_EQ(view.tag_ranges("y"), (QList<TagRange>{{7, 9}}));
-    EXPECT_EQ(view.tag_ranges("z"), (QList<TagRange>{{2, 5}}));
-    EXPECT_EQ(view.tags_at(3), QStringList{"z"});
+    view.insert_at_end(QStringLiteral("aaaa"), {QStringLiteral("x")});
+    view.insert_at_end(QStringLiteral("bb"), {QStringLiteral("y")});
+    view.insert_at(2, QStringLiteral("NEW"), {QStringLiteral("z")});
+    EXPECT_EQ(view.plain_text(), QStringLiteral("aaNEWaabb"));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("x")), (QList<TagRange>{{0, 2}, {5, 7}}));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("y")), (QList<TagRange>{{7, 9}}));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("z")), (QList<TagRange>{{2, 5}}));
+    EXPECT_EQ(view.tags_at(3), QStringList{QStringLiteral("z")});
 
     view.delete_range(2, 5);
-    EXPECT_EQ(view.plain_text(), "aaaabb");
-    EXPECT_EQ(view.tag_ranges("x"), (QList<TagRange>{{0, 4}}));
-    EXPECT_TRUE(view.tag_ranges("z").isEmpty());
+    EXPECT_EQ(view.plain_text(), QStringLiteral("aaaabb"));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("x")), (QList<TagRange>{{0, 4}}));
+    EXPECT_TRUE(view.tag_ranges(QStringLiteral("z")).isEmpty());
 }
 
 TEST_F(TaggedTextViewTest, AddAndRemoveTagOverARange) {
-    view.insert_at_end("abc\ndef", {"x"});
-    view.add_tag("bg", 2, 5);
-    EXPECT_EQ(view.tag_ranges("bg"), (QList<TagRange>{{2, 5}}));
-    EXPECT_EQ(view.tags_at(3), (QStringList{"x", "bg"}));
-    view.remove_tag("x", 0, 4);
-    EXPECT_EQ(view.tag_ranges("x"), (QList<TagRange>{{4, 7}}));
-    EXPECT_EQ(view.tags_at(3), QStringList{"bg"});
+    view.insert_at_end(QStringLiteral("abc\ndef"), {QStringLiteral("x")});
+    view.add_tag(QStringLiteral("bg"), 2, 5);
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("bg")), (QList<TagRange>{{2, 5}}));
+    EXPECT_EQ(view.tags_at(3), (QStringList{QStringLiteral("x"), QStringLiteral("bg")}));
+    view.remove_tag(QStringLiteral("x"), 0, 4);
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("x")), (QList<TagRange>{{4, 7}}));
+    EXPECT_EQ(view.tags_at(3), QStringList{QStringLiteral("bg")});
 }
 
 TEST_F(TaggedTextViewTest, CarriageReturnLineFeedCountsAsOneLineEnd) {
-    view.insert_at_end("a\r\nb", {"x"});
-    view.insert_at_end("c", {"y"});
-    EXPECT_EQ(view.plain_text(), "a\nbc");
-    EXPECT_EQ(view.tag_ranges("x"), (QList<TagRange>{{0, 3}}));
-    EXPECT_EQ(view.tag_ranges("y"), (QList<TagRange>{{3, 4}}));
+    view.insert_at_end(QStringLiteral("a\r\nb"), {QStringLiteral("x")});
+    view.insert_at_end(QStringLiteral("c"), {QStringLiteral("y")});
+    EXPECT_EQ(view.plain_text(), QStringLiteral("a\nbc"));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("x")), (QList<TagRange>{{0, 3}}));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("y")), (QList<TagRange>{{3, 4}}));
 }
 
 TEST_F(TaggedTextViewTest, ClearKeepsStylesAndPriorities) {
-    view.configure_tag("t", colours("#123456"));
-    view.insert_at_end("abc", {"t"});
+    view.configure_tag(QStringLiteral("t"), colours("#123456"));
+    view.insert_at_end(QStringLiteral("abc"), {QStringLiteral("t")});
     view.clear_text();
-    EXPECT_EQ(view.plain_text(), "");
-    EXPECT_TRUE(view.tag_ranges("t").isEmpty());
-    view.insert_at_end("z", {"t"});
+    EXPECT_EQ(view.plain_text(), QStringLiteral(""));
+    EXPECT_TRUE(view.tag_ranges(QStringLiteral("t")).isEmpty());
+    view.insert_at_end(QStringLiteral("z"), {QStringLiteral("t")});
     EXPECT_EQ(format_at(view, 0).foreground().color(), QColor("#123456"));
 }
 
 TEST_F(TaggedTextViewTest, TypedTextCarriesNoTagAndRangesFollowTyping) {
     view.setReadOnly(false);
-    view.configure_tag("quote", colours("#6B7280"));
-    view.insert_at_end("“token”", {"quote"});
+    view.configure_tag(QStringLiteral("quote"), colours("#6B7280"));
+    view.insert_at_end(QStringLiteral("“token”"), {QStringLiteral("quote")});
     view.setFocus();
     QTextCursor cursor = view.textCursor();
     cursor.setPosition(view.end_position());
     view.setTextCursor(cursor);
-    type_text(&view, "ab");
-    EXPECT_EQ(view.plain_text(), "“token”ab");
-    EXPECT_EQ(view.tag_ranges("quote"), (QList<TagRange>{{0, 7}}));
+    type_text(&view, QStringLiteral("ab"));
+    EXPECT_EQ(view.plain_text(), QStringLiteral("“token”ab"));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("quote")), (QList<TagRange>{{0, 7}}));
     EXPECT_TRUE(view.tags_at(7).isEmpty());
 
     cursor.setPosition(0);
     view.setTextCursor(cursor);
-    type_text(&view, "x");
-    EXPECT_EQ(view.tag_ranges("quote"), (QList<TagRange>{{1, 8}}));
+    type_text(&view, QStringLiteral("x"));
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("quote")), (QList<TagRange>{{1, 8}}));
 }
 
 TEST_F(TaggedTextViewTest, PositionAtAndCharRectAgree) {
-    view.insert_at_end("first line\nsecond \U0001F50D line\n", {});
+    view.insert_at_end(QStringLiteral("first line\nsecond \U0001F50D line\n"), {});
     for (int pos : {0, 3, 11, 18, 20}) {
         const QRect box = view.char_rect(pos);
         ASSERT_FALSE(box.isEmpty()) << pos;
@@ -265,12 +272,12 @@ TEST_F(TaggedTextViewTest, PositionAtAndCharRectAgree) {
     EXPECT_EQ(view.line_column(13).line, 1);
     EXPECT_EQ(view.line_column(13).column, 2);
     EXPECT_EQ(view.position_of({1, 2}), 13);
-    EXPECT_EQ(view.position_of({1, 999}), view.plain_text().indexOf("line\n", 12) + 4);
+    EXPECT_EQ(view.position_of({1, 999}), view.plain_text().indexOf(QStringLiteral("line\n"), 12) + 4);
     EXPECT_EQ(view.position_of({99, 0}), view.end_position());
 }
 
 TEST_F(TaggedTextViewTest, PositionLinesBelowKeepsTheColumnAndClamps) {
-    view.insert_at_end("0123\nab\nxxxxxx\nlast", {});
+    view.insert_at_end(QStringLiteral("0123\nab\nxxxxxx\nlast"), {});
     EXPECT_EQ(view.position_lines_below(2, 1), 7);   // "ab" is shorter: its end
     EXPECT_EQ(view.position_lines_below(2, 2), 10);  // column 2 of "xxxxxx"
     EXPECT_EQ(view.position_lines_below(2, 10), view.end_position());
@@ -278,9 +285,9 @@ TEST_F(TaggedTextViewTest, PositionLinesBelowKeepsTheColumnAndClamps) {
 
 TEST_F(TaggedTextViewTest, ScrollToBringsAPositionIntoViewWithTheLeastScroll) {
     QString text;
-    for (int i = 0; i < 200; ++i) text += QString("line %1\n").arg(i);
+    for (int i = 0; i < 200; ++i) text += QStringLiteral("line %1\n").arg(i);
     view.insert_at_end(text, {});
-    const int target = text.indexOf("line 150");
+    const int target = text.indexOf(QStringLiteral("line 150"));
     view.scroll_to(target);
     const QRect box = view.char_rect(target);
     EXPECT_GE(box.top(), 0);
@@ -291,17 +298,17 @@ TEST_F(TaggedTextViewTest, ScrollToBringsAPositionIntoViewWithTheLeastScroll) {
     view.scroll_to(target);  // already visible: no scroll
     EXPECT_EQ(view.verticalScrollBar()->value(), value);
 
-    view.scroll_to_top_of(text.indexOf("line 20\n"));
-    EXPECT_EQ(view.position_at(QPoint(2, 2)), text.indexOf("line 20\n"));
+    view.scroll_to_top_of(text.indexOf(QStringLiteral("line 20\n")));
+    EXPECT_EQ(view.position_at(QPoint(2, 2)), text.indexOf(QStringLiteral("line 20\n")));
     view.scroll_to_end();
     EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 }
 
 TEST_F(TaggedTextViewTest, PointerEventsReachBoundTagsOnly) {
-    view.insert_at_end("plain ", {});
-    view.insert_at_end("ICON", {"icon"});
-    view.insert_at_end(" other", {"other"});
-    view.bind_tag_events("icon");
+    view.insert_at_end(QStringLiteral("plain "), {});
+    view.insert_at_end(QStringLiteral("ICON"), {QStringLiteral("icon")});
+    view.insert_at_end(QStringLiteral(" other"), {QStringLiteral("other")});
+    view.bind_tag_events(QStringLiteral("icon"));
     QStringList entered;
     QStringList left;
     QList<QPair<QString, int>> clicked;
@@ -318,22 +325,22 @@ TEST_F(TaggedTextViewTest, PointerEventsReachBoundTagsOnly) {
     move_to(port, on_plain);
     EXPECT_TRUE(entered.isEmpty());
     move_to(port, on_icon);
-    EXPECT_EQ(entered, QStringList{"icon"});
+    EXPECT_EQ(entered, QStringList{QStringLiteral("icon")});
     move_to(port, view.char_rect(8).center());  // still on the icon
     EXPECT_EQ(entered.size(), 1);
     click(port, on_icon);
     ASSERT_EQ(clicked.size(), 1);
-    EXPECT_EQ(clicked[0].first, "icon");
+    EXPECT_EQ(clicked[0].first, QStringLiteral("icon"));
     EXPECT_EQ(clicked[0].second, 7);
     move_to(port, on_other);
-    EXPECT_EQ(left, QStringList{"icon"});
+    EXPECT_EQ(left, QStringList{QStringLiteral("icon")});
     click(port, on_other);
     EXPECT_EQ(clicked.size(), 1);
 
     move_to(port, on_icon);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(port, &leave);
-    EXPECT_EQ(left, (QStringList{"icon", "icon"}));
+    EXPECT_EQ(left, (QStringList{QStringLiteral("icon"), QStringLiteral("icon")}));
 }
 
 }  // namespace

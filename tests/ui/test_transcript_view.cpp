@@ -27,13 +27,13 @@ const QString BAR = QStringLiteral(" \u258C ");
 const QString ICON = QStringLiteral("  \U0001F50D");
 
 ConversationMessage msg(const QString& role, const QString& content, Json analysis = Json(),
-                        const QString& ts = "2026-05-01T10:15:00.000000") {
+                        const QString& ts = QStringLiteral("2026-05-01T10:15:00.000000")) {
     return ConversationMessage{role, content, std::move(analysis), ts};
 }
 
 // A fresh conversation: the system prompt, then the welcome line.
 QList<ConversationMessage> fresh() {
-    return {msg("system", "prompt"), msg("system_display", "欢迎")};
+    return {msg(QStringLiteral("system"), QStringLiteral("prompt")), msg(QStringLiteral("system_display"), QStringLiteral("欢迎"))};
 }
 
 void send_mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
@@ -71,16 +71,16 @@ protected:
 
 TEST_F(TranscriptTest, FreshConversationIsOneSystemCardWithTheClientAccentAndNoIcon) {
     view.refresh_display(fresh(), CLIENT, {}, false);
-    EXPECT_EQ(view.plain_text(), "\n\n" + BAR + "10:15  系统\n  欢迎\n\n\n");
-    EXPECT_EQ(texts_of("bar_k"), QStringList{BAR});
-    EXPECT_EQ(texts_of("card_role_k"), QStringList{"系统"});
-    EXPECT_TRUE(view.tag_ranges("bar_c").isEmpty());
+    EXPECT_EQ(view.plain_text(), QStringLiteral("\n\n") + BAR + QStringLiteral("10:15  系统\n  欢迎\n\n\n"));
+    EXPECT_EQ(texts_of(QStringLiteral("bar_k")), QStringList{BAR});
+    EXPECT_EQ(texts_of(QStringLiteral("card_role_k")), QStringList{QStringLiteral("系统")});
+    EXPECT_TRUE(view.tag_ranges(QStringLiteral("bar_c")).isEmpty());
     for (const QString& tag : view.tag_names()) {
-        EXPECT_FALSE(tag.startsWith("analysis_") && !view.tag_ranges(tag).isEmpty());
+        EXPECT_FALSE(tag.startsWith(QStringLiteral("analysis_")) && !view.tag_ranges(tag).isEmpty());
     }
     // card_bg runs from the top pad line to just after the bottom pad line.
-    EXPECT_EQ(view.tag_ranges("card_bg"), (QList<TagRange>{{1, view.end_position() - 1}}));
-    EXPECT_EQ(view.tag_names().first(), "card_bg");
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("card_bg")), (QList<TagRange>{{1, view.end_position() - 1}}));
+    EXPECT_EQ(view.tag_names().first(), QStringLiteral("card_bg"));
 }
 
 TEST_F(TranscriptTest, AccentsAndIconsFollowTheRoleInBothRoles) {
@@ -89,16 +89,16 @@ TEST_F(TranscriptTest, AccentsAndIconsFollowTheRoleInBothRoles) {
         QString counsellor_content;  // the entry that must get the green accent and the icon
         int icon_index;
     };
-    for (const Case& c : {Case{CLIENT, "咨询师说", 3}, Case{COUNSELOR, "我是咨询师", 2}}) {
+    for (const Case& c : {Case{CLIENT, QStringLiteral("咨询师说"), 3}, Case{COUNSELOR, QStringLiteral("我是咨询师"), 2}}) {
         auto messages = fresh();
         if (c.role == CLIENT) {
-            messages << msg("user", "我是来访者") << msg("assistant", "咨询师说");
+            messages << msg(QStringLiteral("user"), QStringLiteral("我是来访者")) << msg(QStringLiteral("assistant"), QStringLiteral("咨询师说"));
         } else {
-            messages << msg("user", "我是咨询师") << msg("assistant", "来访者说");
+            messages << msg(QStringLiteral("user"), QStringLiteral("我是咨询师")) << msg(QStringLiteral("assistant"), QStringLiteral("来访者说"));
         }
         view.refresh_display(messages, c.role, {}, false);
-        EXPECT_EQ(texts_of("card_role_c"), QStringList{"咨询师"}) << c.role.toStdString();
-        EXPECT_EQ(texts_of("card_role_k"), (QStringList{"系统", "来访者"}));
+        EXPECT_EQ(texts_of(QStringLiteral("card_role_c")), QStringList{QStringLiteral("咨询师")}) << c.role.toStdString();
+        EXPECT_EQ(texts_of(QStringLiteral("card_role_k")), (QStringList{QStringLiteral("系统"), QStringLiteral("来访者")}));
         const QStringList icon = texts_of(cards::icon_tag(c.icon_index));
         ASSERT_EQ(icon, QStringList{ICON}) << c.role.toStdString();
         // The icon shares the body's line, right after the counsellor's words.
@@ -111,17 +111,17 @@ TEST_F(TranscriptTest, AccentsAndIconsFollowTheRoleInBothRoles) {
 
 TEST_F(TranscriptTest, AnalysisLinesAndGreyIconAfterARedraw) {
     auto messages = fresh();
-    messages << msg("user", "我最近很焦虑")
-             << msg("assistant", "能多说说吗", Json{{"technique", "开放式提问"}, {"goal", ""},
+    messages << msg(QStringLiteral("user"), QStringLiteral("我最近很焦虑"))
+             << msg(QStringLiteral("assistant"), QStringLiteral("能多说说吗"), Json{{"technique", "开放式提问"}, {"goal", ""},
                                                      {"suggestion", "继续"}});
     view.refresh_display(messages, CLIENT, {}, false);
-    EXPECT_EQ(texts_of("tech"), QStringList{"【技术】开放式提问\n"});
-    EXPECT_TRUE(view.tag_ranges("goal").isEmpty());
+    EXPECT_EQ(texts_of(QStringLiteral("tech")), QStringList{QStringLiteral("【技术】开放式提问\n")});
+    EXPECT_TRUE(view.tag_ranges(QStringLiteral("goal")).isEmpty());
     EXPECT_EQ(icon_colour(3), QColor(cards::ICON_ANALYSED));
     // The analysis line sits inside the card, between the icon line and the bottom pad.
-    const int tech = view.tag_ranges("tech").first().start;
-    EXPECT_EQ(view.text_range(tech - 2 - ICON.size(), tech), "吗" + ICON + "\n");
-    EXPECT_TRUE(view.tags_at(tech).contains("card_bg"));
+    const int tech = view.tag_ranges(QStringLiteral("tech")).first().start;
+    EXPECT_EQ(view.text_range(tech - 2 - ICON.size(), tech), QStringLiteral("吗") + ICON + QStringLiteral("\n"));
+    EXPECT_TRUE(view.tags_at(tech).contains(QStringLiteral("card_bg")));
 }
 
 TEST_F(TranscriptTest, CardsAreWhiteBlocksWithTheAnalysisBandAcrossTheLine) {
@@ -129,65 +129,69 @@ TEST_F(TranscriptTest, CardsAreWhiteBlocksWithTheAnalysisBandAcrossTheLine) {
     palette.setColor(QPalette::Base, QColor(Theme::COLOR_BG));  // as the window styles it
     view.setPalette(palette);
     auto messages = fresh();
-    messages << msg("assistant", "短", Json{{"technique", "共情"}});
+    messages << msg(QStringLiteral("assistant"), QStringLiteral("短"), Json{{"technique", "共情"}});
     view.refresh_display(messages, CLIENT, {}, false);
     view.flush_pending_scrolls();
     const QImage image = view.viewport()->grab().toImage();
     const int right = view.viewport()->width();
     auto pixel = [&](int x, int y) { return QColor(image.pixel(x, y)); };
 
-    const int tech_y = view.char_rect(view.tag_ranges("tech").first().start).center().y();
+    const int tech_y = view.char_rect(view.tag_ranges(QStringLiteral("tech")).first().start).center().y();
     EXPECT_EQ(pixel(right - 20, tech_y), QColor("#FDF6E3"));  // past the text
     EXPECT_EQ(pixel(12, tech_y), QColor("#FFFFFF"));   // the card's own margin
     EXPECT_EQ(pixel(1, tech_y), QColor("#F3F4F6"));   // outside the card
     EXPECT_EQ(pixel(right - 2, tech_y), QColor("#F3F4F6"));
 
-    const int body_y = view.char_rect(view.plain_text().indexOf("短")).center().y();
+    const int body_y = view.char_rect(view.plain_text().indexOf(QStringLiteral("短"))).center().y();
     EXPECT_EQ(pixel(right - 20, body_y), QColor("#FFFFFF"));
-    const int gap_y = view.char_rect(view.tag_ranges("card_gap").last().start).center().y();
+    const int gap_y = view.char_rect(view.tag_ranges(QStringLiteral("card_gap")).last().start).center().y();
     EXPECT_EQ(pixel(right / 2, gap_y), QColor("#F3F4F6"));
 }
 
 TEST_F(TranscriptTest, IconColourAtDrawingFollowsAnalysedAndInFlight) {
     auto messages = fresh();
-    messages << msg("user", "a") << msg("user", "b", Json{{"suggestion", "only"}})
-             << msg("user", "c") << msg("user", "d", Json{{"technique", ""}});
+    messages << msg(QStringLiteral("user"), QStringLiteral("a"))
+             << msg(QStringLiteral("user"), QStringLiteral("b"), Json{{"suggestion", "only"}})
+             << msg(QStringLiteral("user"), QStringLiteral("c"))
+             << msg(QStringLiteral("user"), QStringLiteral("d"), Json{{"technique", ""}});
     view.refresh_display(messages, COUNSELOR, {4}, false);
     EXPECT_EQ(icon_colour(2), QColor(cards::ICON_NOT_ANALYSED));
     EXPECT_EQ(icon_colour(3), QColor(cards::ICON_ANALYSED));  // a suggestion alone
     EXPECT_EQ(icon_colour(4), QColor(cards::ICON_ANALYSED));  // in flight
     EXPECT_EQ(icon_colour(5), QColor(cards::ICON_NOT_ANALYSED));
-    EXPECT_TRUE(view.tag_ranges("tech").isEmpty());
+    EXPECT_TRUE(view.tag_ranges(QStringLiteral("tech")).isEmpty());
 }
 
 TEST_F(TranscriptTest, AppendDrawsOnlyTheNewCardWithTheCurrentTime) {
     auto messages = fresh();
     view.refresh_display(messages, COUNSELOR, {}, false);
     const QString before = view.plain_text();
-    view.append_card(COUNSELOR, "user", "你好", Json(""), 2, false);
+    view.append_card(COUNSELOR, QStringLiteral("user"), QStringLiteral("你好"), Json(""), 2, false);
     const QString after = view.plain_text();
     ASSERT_TRUE(after.startsWith(before));
     EXPECT_EQ(after.mid(before.size()),
-              "\n\n" + BAR + "21:07  咨询师\n  你好" + ICON + "\n\n\n");
+              QStringLiteral("\n\n") + BAR + QStringLiteral("21:07  咨询师\n  你好") + ICON + QStringLiteral("\n\n\n"));
     EXPECT_EQ(icon_colour(2), QColor(cards::ICON_NOT_ANALYSED));
-    view.append_card(COUNSELOR, "user", "再来", Json(""), 3, true);
+    view.append_card(COUNSELOR, QStringLiteral("user"), QStringLiteral("再来"), Json(""), 3, true);
     EXPECT_EQ(icon_colour(3), QColor(cards::ICON_ANALYSED));
     EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 }
 
 TEST_F(TranscriptTest, StoredTimesAreShownOnRedraw) {
     auto messages = fresh();
-    messages << msg("user", "a", Json(), "13:45:59") << msg("assistant", "b", Json(), "");
+    messages << msg(QStringLiteral("user"), QStringLiteral("a"), Json(), QStringLiteral("13:45:59"))
+             << msg(QStringLiteral("assistant"), QStringLiteral("b"), Json(), QStringLiteral(""));
     view.refresh_display(messages, CLIENT, {}, false);
-    EXPECT_EQ(texts_of("card_time"), (QStringList{"10:15  ", "13:45  ", "21:07  "}));
+    EXPECT_EQ(texts_of(QStringLiteral("card_time")),
+              (QStringList{QStringLiteral("10:15  "), QStringLiteral("13:45  "), QStringLiteral("21:07  ")}));
 }
 
 TEST_F(TranscriptTest, MultiLineBodyIndentsEveryLineAndTheIconFollowsTheLast) {
     auto messages = fresh();
-    messages << msg("user", "第一行\n第二行\n第三行");
+    messages << msg(QStringLiteral("user"), QStringLiteral("第一行\n第二行\n第三行"));
     view.refresh_display(messages, COUNSELOR, {}, false);
-    EXPECT_TRUE(view.plain_text().contains("\n  第一行\n第二行\n第三行" + ICON + "\n"));
-    const int body = view.plain_text().indexOf("  第一行");
+    EXPECT_TRUE(view.plain_text().contains(QStringLiteral("\n  第一行\n第二行\n第三行") + ICON + QStringLiteral("\n")));
+    const int body = view.plain_text().indexOf(QStringLiteral("  第一行"));
     QTextBlock block = view.document()->findBlock(body);
     for (int line = 0; line < 3; ++line, block = block.next()) {
         EXPECT_EQ(block.blockFormat().leftMargin(), 20) << line;
@@ -201,7 +205,7 @@ TEST_F(TranscriptTest, MultiLineBodyIndentsEveryLineAndTheIconFollowsTheLast) {
 
 TEST_F(TranscriptTest, FontSizeReachesEveryCardOnTheNextRedraw) {
     auto messages = fresh();
-    messages << msg("assistant", "b", Json{{"technique", "t"}});
+    messages << msg(QStringLiteral("assistant"), QStringLiteral("b"), Json{{"technique", "t"}});
     view.refresh_display(messages, CLIENT, {}, false);
     view.set_font_size(24);
     view.refresh_display(messages, CLIENT, {}, true);
@@ -210,9 +214,9 @@ TEST_F(TranscriptTest, FontSizeReachesEveryCardOnTheNextRedraw) {
         cursor.setPosition(view.tag_ranges(tag).first().start + 1);
         return cursor.charFormat().property(QTextFormat::FontPixelSize).toInt();
     };
-    EXPECT_EQ(size_at("card_body"), 24);
-    EXPECT_EQ(size_at("tech"), 23);
-    EXPECT_EQ(size_at("card_time"), 12);
+    EXPECT_EQ(size_at(QStringLiteral("card_body")), 24);
+    EXPECT_EQ(size_at(QStringLiteral("tech")), 23);
+    EXPECT_EQ(size_at(QStringLiteral("card_time")), 12);
     EXPECT_EQ(view.font().pixelSize(), 24);
 }
 
@@ -222,8 +226,8 @@ protected:
         TranscriptTest::SetUp();
         messages = fresh();
         for (int i = 0; i < 40; ++i) {
-            messages << msg("user", QString("来访者第%1句").arg(i))
-                     << msg("assistant", QString("咨询师第%1句").arg(i));
+            messages << msg(QStringLiteral("user"), QStringLiteral("来访者第%1句").arg(i))
+                     << msg(QStringLiteral("assistant"), QStringLiteral("咨询师第%1句").arg(i));
         }
     }
     QList<ConversationMessage> messages;
@@ -242,7 +246,7 @@ TEST_F(LongTranscriptTest, RedrawWithoutKeepingEndsWithTheLastCardInView) {
 TEST_F(LongTranscriptTest, RedrawKeepingThePositionShowsTheSameTopLine) {
     view.refresh_display(messages, CLIENT, {}, false);
     view.flush_pending_scrolls();
-    view.scroll_to_top_of(view.plain_text().indexOf("来访者第20句"));
+    view.scroll_to_top_of(view.plain_text().indexOf(QStringLiteral("来访者第20句")));
     const auto before = view.line_column(view.top_left_position());
 
     messages[40].analysis = Json{{"technique", "共情"}};  // a line added above the top
@@ -250,7 +254,7 @@ TEST_F(LongTranscriptTest, RedrawKeepingThePositionShowsTheSameTopLine) {
     view.flush_pending_scrolls();
     const auto after = view.line_column(view.top_left_position());
     EXPECT_EQ(after.line, before.line);
-    EXPECT_TRUE(view.plain_text().contains("【技术】共情"));
+    EXPECT_TRUE(view.plain_text().contains(QStringLiteral("【技术】共情")));
 }
 
 TEST_F(LongTranscriptTest, RepeatedRedrawsDoNotCreepFromAnyScrollPosition) {
@@ -276,7 +280,7 @@ TEST_F(LongTranscriptTest, CardsAppendedWhileScrolledShowWhatAFullPaintShows) {
     view.flush_pending_scrolls();
     QApplication::processEvents();
     for (int i = 0; i < 3; ++i) {
-        view.append_card(CLIENT, "assistant", QString("又一句回答%1").arg(i), Json(""),
+        view.append_card(CLIENT, QStringLiteral("assistant"), QStringLiteral("又一句回答%1").arg(i), Json(""),
                          int(messages.size()) + i, false);
         QApplication::processEvents();
     }
@@ -350,10 +354,10 @@ TEST_F(LongTranscriptTest, AClickNeverScrollsAndTheNextDragSelectsTheTextUnderTh
     QScrollBar* bar = view.verticalScrollBar();
 
     // A quote taken near the top leaves its selection there; the reader scrolls on.
-    const int quoted = view.plain_text().indexOf("来访者第1句");
+    const int quoted = view.plain_text().indexOf(QStringLiteral("来访者第1句"));
     bar->setValue(0);
     drag(view.viewport(), before_char(view.char_rect(quoted)), before_char(view.char_rect(quoted + 5)));
-    EXPECT_EQ(view.textCursor().selectedText(), "来访者第1");
+    EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("来访者第1"));
     for (int percent : {40, 75, 100}) {
         bar->setValue(bar->maximum() * percent / 100);
         const int value = bar->value();
@@ -364,7 +368,7 @@ TEST_F(LongTranscriptTest, AClickNeverScrollsAndTheNextDragSelectsTheTextUnderTh
             send_mouse(view.viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
             EXPECT_EQ(bar->value(), value) << percent << "%, click at y " << at.y();
         }
-        const int line = view.plain_text().indexOf(QString("咨询师第"), view.position_at({0, 60}));
+        const int line = view.plain_text().indexOf(QStringLiteral("咨询师第"), view.position_at({0, 60}));
         ASSERT_GE(line, 0);
         const QRect first = view.char_rect(line);
         ASSERT_GE(first.top(), 0);
@@ -383,7 +387,7 @@ TEST_F(LongTranscriptTest, AClickNeverScrollsAndTheNextDragSelectsTheTextUnderTh
 
 TEST_F(TranscriptTest, IconPointerEventsNameTheIcon) {
     auto messages = fresh();
-    messages << msg("user", "问题") << msg("assistant", "回答");
+    messages << msg(QStringLiteral("user"), QStringLiteral("问题")) << msg(QStringLiteral("assistant"), QStringLiteral("回答"));
     view.refresh_display(messages, CLIENT, {}, false);
     view.flush_pending_scrolls();
     QStringList entered, left;
@@ -395,15 +399,15 @@ TEST_F(TranscriptTest, IconPointerEventsNameTheIcon) {
     QObject::connect(&view, &TranscriptView::analysis_icon_clicked, [&](int n) { clicked << n; });
 
     const QPoint icon = view.char_rect(view.icon_position(3) + 2).center();
-    const QPoint body = view.char_rect(view.plain_text().indexOf("回答")).center();
+    const QPoint body = view.char_rect(view.plain_text().indexOf(QStringLiteral("回答"))).center();
     send_mouse(view.viewport(), QEvent::MouseMove, body, Qt::NoButton);
     send_mouse(view.viewport(), QEvent::MouseMove, icon, Qt::NoButton);
     send_mouse(view.viewport(), QEvent::MouseButtonPress, icon, Qt::LeftButton);
     send_mouse(view.viewport(), QEvent::MouseButtonRelease, icon, Qt::LeftButton);
     send_mouse(view.viewport(), QEvent::MouseMove, body, Qt::NoButton);
-    EXPECT_EQ(entered, QStringList{"analysis_3"});
+    EXPECT_EQ(entered, QStringList{QStringLiteral("analysis_3")});
     EXPECT_EQ(clicked, QList<int>{3});
-    EXPECT_EQ(left, QStringList{"analysis_3"});
+    EXPECT_EQ(left, QStringList{QStringLiteral("analysis_3")});
 
     send_mouse(view.viewport(), QEvent::MouseButtonPress, body, Qt::LeftButton);
     send_mouse(view.viewport(), QEvent::MouseButtonRelease, body, Qt::LeftButton);
@@ -412,21 +416,21 @@ TEST_F(TranscriptTest, IconPointerEventsNameTheIcon) {
 
 TEST_F(TranscriptTest, LoadingMarkerStandsRightAfterTheIconUntilTheNextRedraw) {
     auto messages = fresh();
-    messages << msg("user", "第一") << msg("user", "第二");
+    messages << msg(QStringLiteral("user"), QStringLiteral("第一")) << msg(QStringLiteral("user"), QStringLiteral("第二"));
     view.refresh_display(messages, COUNSELOR, {}, false);
-    view.set_icon_color("analysis_2", cards::ICON_ANALYSED);
-    ASSERT_TRUE(view.insert_loading_marker("analysis_2"));
-    const int icon_end = view.tag_ranges("analysis_2").first().end;
+    view.set_icon_color(QStringLiteral("analysis_2"), cards::ICON_ANALYSED);
+    ASSERT_TRUE(view.insert_loading_marker(QStringLiteral("analysis_2")));
+    const int icon_end = view.tag_ranges(QStringLiteral("analysis_2")).first().end;
     const QString marker = QStringLiteral(" \u23F3分析中...");
     EXPECT_EQ(view.text_range(icon_end, icon_end + marker.size()), marker);
-    EXPECT_EQ(view.tag_ranges("loading"),
+    EXPECT_EQ(view.tag_ranges(QStringLiteral("loading")),
               (QList<TagRange>{{icon_end, icon_end + int(marker.size())}}));
-    EXPECT_EQ(view.tags_at(icon_end + 2), QStringList{"loading"});
+    EXPECT_EQ(view.tags_at(icon_end + 2), QStringList{QStringLiteral("loading")});
     EXPECT_EQ(icon_colour(2), QColor(cards::ICON_ANALYSED));
     // Later cards and their tags moved along with the insertion.
-    EXPECT_EQ(view.text_range(view.icon_position(3) - 2, view.icon_position(3)), "第二");
+    EXPECT_EQ(view.text_range(view.icon_position(3) - 2, view.icon_position(3)), QStringLiteral("第二"));
 
-    EXPECT_FALSE(view.insert_loading_marker("analysis_9"));
+    EXPECT_FALSE(view.insert_loading_marker(QStringLiteral("analysis_9")));
     view.refresh_display(messages, COUNSELOR, {}, true);
     EXPECT_FALSE(view.plain_text().contains(marker));
 }
@@ -488,8 +492,8 @@ protected:
         // counsellor role); some counsellor entries already analysed.
         messages = fresh();
         for (int k = 0; k < 30; ++k) {
-            messages << msg("user", QString("第%1句：最近总是睡不好，白天也提不起精神。").arg(k))
-                     << msg("assistant", QString("第%1句回答：能多说说那些夜晚吗？").arg(k),
+            messages << msg(QStringLiteral("user"), QStringLiteral("第%1句：最近总是睡不好，白天也提不起精神。").arg(k))
+                     << msg(QStringLiteral("assistant"), QStringLiteral("第%1句回答：能多说说那些夜晚吗？").arg(k),
                             k % 7 == 3 ? kClientResult : Json(""));
         }
     }
@@ -566,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TranscriptTest, InPlaceUpdateNeedsTheIconInTheView) {
     auto messages = fresh();
-    messages << msg("user", "问题") << msg("assistant", "回答");
+    messages << msg(QStringLiteral("user"), QStringLiteral("问题")) << msg(QStringLiteral("assistant"), QStringLiteral("回答"));
     view.refresh_display(messages, CLIENT, {}, false);
     const QString before = view.plain_text();
     EXPECT_FALSE(view.apply_analysis_in_place(2, messages[2], CLIENT, false)) << "a client card";
