@@ -58,6 +58,11 @@ struct RoleCase {
     bool has_icon;
 };
 
+// Printed by name, so the listed test names stay the same from build to build.
+void PrintTo(const RoleCase& c, std::ostream* os) {
+    *os << c.trainee_role.toStdString() << "/" << c.entry_role.toStdString();
+}
+
 class CardRoles : public ::testing::TestWithParam<RoleCase> {};
 
 TEST_P(CardRoles, RoleWordAccentAndIconFollowTheTraineeRole) {
@@ -77,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RoleCase{CLIENT, QStringLiteral("user"), QStringLiteral("来访者"), QStringLiteral("bar_k"), false},
                       RoleCase{CLIENT, QStringLiteral("assistant"), QStringLiteral("咨询师"), QStringLiteral("bar_c"), true},
                       RoleCase{COUNSELOR, QStringLiteral("user"), QStringLiteral("咨询师"), QStringLiteral("bar_c"), true},
-                      RoleCase{COUNSELOR, QStringLiteral("assistant"), QStringLiteral("来访者"), QStringLiteral("bar_k"), false}));
+                      RoleCase{COUNSELOR, QStringLiteral("assistant"), QStringLiteral("来访者"), QStringLiteral("bar_k"), false}),
+    // Stable ASCII names: trainee role, then the entry's role ("client_user", …).
+    [](const ::testing::TestParamInfo<RoleCase>& info) {
+        const std::string trainee = info.param.trainee_role == CLIENT ? "client" : "counsellor";
+        return trainee + "_" + info.param.entry_role.toStdString();
+    });
 
 TEST(TranscriptCard, MultiLineBodyHasOneLeadAndTheIconAfterTheLastLine) {
     const auto runs = transcript_card({COUNSELOR, QStringLiteral("user"), QStringLiteral("第一行\n第二行"), Json(), 4, QStringLiteral("10:00")});
