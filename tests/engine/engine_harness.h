@@ -3,6 +3,7 @@
 // worker pool and, when a key is set, the real chat client against a loopback fake server.
 #include "core/json.h"
 #include "engine/counseling_app.h"
+#include "support/test_context.h"
 #include "support/fake_chat_server.h"
 #include "support/fake_view.h"
 #include "support/inline_worker_pool.h"
@@ -57,12 +58,7 @@ public:
             config.endpoints.deepseek = server.base_url();
         }
         config.save();
-        AppContext context;
-        context.data_dir = home.data_dir();
-        context.home_dir = home.home();
-        context.key_file = home.key_file();
-        context.http = make_curl_http_client();
-        context.sleeper = [](double) {};
+        AppContext context = test_context(home);
         context.audio_probe = [] { return AudioCaptureStatus::LibraryMissing; };
         context.random = [this](int low, int high) {
             if (draws.empty()) return low;

@@ -1,6 +1,7 @@
 // The engine's end cancels its jobs: a request waiting on the server or a retry pause ends
 // at once, so the worker pool (and with it the program) is free to finish.
 #include "engine/counseling_app.h"
+#include "support/test_context.h"
 #include "support/fake_chat_server.h"
 #include "support/fake_view.h"
 #include "support/manual_scheduler.h"
@@ -37,12 +38,8 @@ TEST(ExitCancelsJobs, ARequestInFlightOrARetryPauseEndsWhenTheEngineGoes) {
         FakeView view;
         ManualScheduler scheduler;
         std::unique_ptr<WorkerPool> pool = make_thread_pool(3);
-        AppContext context;
-        context.data_dir = home.data_dir();
-        context.home_dir = home.home();
-        context.key_file = home.key_file();
-        context.http = make_curl_http_client();
-        context.audio_probe = [] { return AudioCaptureStatus::LibraryMissing; };   // real pauses: the chat pause and the retry delay
+        AppContext context = test_context(home);
+        context.sleeper = real_sleep;   // real pauses: the chat pause and the retry delay
         auto app = std::make_unique<CounselingApp>(view, scheduler, *pool, std::move(context));
         view.input = QStringLiteral("你好");
         app->send_message();

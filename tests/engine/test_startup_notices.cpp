@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_harness.h"
+#include "support/test_context.h"
 #include "support/log_capture.h"
 
 namespace tessomir::test {
@@ -50,11 +51,7 @@ TEST(StartupNotices, KeysTheKeyFileNoLongerOpensAreNamedForReentry) {
     }
     QFile::resize(h.home.key_file(), 5);   // damaged
     LogCapture log;
-    AppContext context;
-    context.data_dir = h.home.data_dir();
-    context.home_dir = h.home.home();
-    context.key_file = h.home.key_file();
-    context.http = make_curl_http_client();
+    AppContext context = test_context(h.home);
     context.audio_probe = [] { return AudioCaptureStatus::LibraryMissing; };
     h.app = std::make_unique<CounselingApp>(h.view, h.scheduler, h.pool, std::move(context));
     h.settle();

@@ -1,5 +1,6 @@
 // The client-style selector of toolbar row 1: where it stands in each role, its tooltip, the
 // status text, and the choice remembered at the next start.
+#include "support/test_context.h"
 #include "test_main_window_fixture.h"
 
 #include "engine/client_styles.h"
@@ -47,12 +48,7 @@ int x_in_row(Toolbar* toolbar, QWidget* w) {
 struct Start {
     explicit Start(const test::TempHome& home) {
         window = std::make_unique<MainWindow>(scheduler, &boxes);
-        AppContext context;
-        context.data_dir = home.data_dir();
-        context.home_dir = home.home();
-        context.key_file = home.key_file();
-        context.http = make_curl_http_client();
-        context.sleeper = [](double) {};
+        AppContext context = test::test_context(home);
         app = std::make_unique<CounselingApp>(*window, scheduler, pool, std::move(context));
     }
     ~Start() {

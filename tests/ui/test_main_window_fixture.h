@@ -3,6 +3,7 @@
 // boxes are answered from a script and recorded. (Its own namespace: the dialog tests have
 // helpers of the same names.)
 #include "engine/counseling_app.h"
+#include "support/test_context.h"
 #include "support/inline_worker_pool.h"
 #include "support/manual_scheduler.h"
 #include "support/no_audio.h"
@@ -46,13 +47,7 @@ public:
             home.write(QStringLiteral("clients.json"), clients_json);
         }
         window = std::make_unique<ui::MainWindow>(scheduler, &boxes);
-        AppContext context;
-        context.data_dir = home.data_dir();
-        context.home_dir = home.home();
-        context.key_file = home.key_file();
-        context.http = make_curl_http_client();
-        context.sleeper = [](double) {};
-        test::without_audio(context);
+        AppContext context = test::test_context(home);
         app = std::make_unique<CounselingApp>(*window, scheduler, pool, std::move(context));
     }
     ~WindowHarness() {

@@ -6,6 +6,7 @@
 #include "core/stores.h"
 #include "engine/counseling_app.h"
 #include "engine/scheduler.h"
+#include "support/test_context.h"
 #include "support/fake_chat_server.h"
 #include "support/scripted_boxes.h"
 #include "support/temp_home.h"
@@ -36,13 +37,7 @@ TEST(SaveWaitWindow, TheWindowKeepsProcessingEventsWhileTheSummaryIsAsked) {
     std::unique_ptr<WorkerPool> pool = make_thread_pool(3);
     ScriptedBoxes boxes;
     ui::MainWindow window(*scheduler, &boxes);
-    AppContext context;
-    context.data_dir = home.data_dir();
-    context.home_dir = home.home();
-    context.key_file = home.key_file();
-    context.http = make_curl_http_client();
-    context.sleeper = [](double) {};
-    context.audio_probe = [] { return AudioCaptureStatus::LibraryMissing; };
+    AppContext context = test::test_context(home);
     auto app = std::make_unique<CounselingApp>(window, *scheduler, *pool, std::move(context));
     window.show();
     QApplication::processEvents();
