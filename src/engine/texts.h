@@ -40,7 +40,7 @@ inline const QString TIMER_IDLE = QStringLiteral("⏱ 00:00");
 
 inline const QString SUPERVISOR = QStringLiteral("督导师");
 inline const QString ME = QStringLiteral("我");
-// Failures the spec only logs; the trainee sees them too.
+// Failures that are logged and also shown to the trainee (a card or a flashed hint).
 inline const QString QUESTION_FAILED = QStringLiteral("提问失败: %1");
 inline const QString SETTINGS_SAVE_FAILED = QStringLiteral("保存设置失败: %1");
 inline const QString THERAPIES_SAVE_FAILED = QStringLiteral("保存自定义流派失败: %1");

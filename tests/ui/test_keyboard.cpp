@@ -85,7 +85,7 @@ TEST(Shortcuts, TheirTooltipsAndDescriptionsNameTheKeys) {
                                 QStringLiteral("设置（Ctrl+,）"), QStringLiteral("关于（F1）")}));
     EXPECT_EQ(w.h.window->toolbar()->export_btn->accessibleDescription(), QStringLiteral("导出（Ctrl+E）"));
     EXPECT_EQ(w.h.window->toolbar()->settings_btn->accessibleDescription(), QStringLiteral("设置（Ctrl+,）"));
-    // The spec's own tooltip texts are unchanged.
+    // The visible tooltip texts are unchanged: the shortcut lives in the action's own tip.
     EXPECT_EQ(w.h.window->toolbar()->export_btn->toolTip(), QString());
 }
 
