@@ -47,14 +47,28 @@ def google_benchmark(binary, filter_, extra=(), env=None):
 
 
 def wall_to_first_line(args, env):
-    """Wall time from spawning the process to its first line on stdout, and that line."""
+    """Wall time from spawning the process to its first line on stdout, and that line (with what
+    later JSON lines add)."""
     start = time.perf_counter()
     # The audio library's complaints about a machine without sound go nowhere.
     proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
     line = proc.stdout.readline()
     wall = time.perf_counter() - start
+    first = json.loads(line)
+    # A later line may tell when the stores were applied (the program loads them after its first paint).
+    for later in proc.stdout.read().splitlines():
+        if later.startswith("{"):
+            first.update({k: v for k, v in json.loads(later).items() if k not in first})
     proc.wait()
-    return wall, json.loads(line)
+    return wall, first
+
+
+def RATIO(bound):
+    return ("ratio", bound)
+
+
+def ABSOLUTE(bound):
+    return ("abs", bound)
 
 
 def mb(kib):
@@ -64,7 +78,7 @@ def mb(kib):
 def main():
     bench = os.path.abspath(sys.argv[1])
     quick = "--quick" in sys.argv
-    rows = []   # (work, program, anchor, unit)
+    rows = []   # (work, program, anchor, unit, goal): goal is ("ratio", bound), ("abs", bound) or None
     work = tempfile.mkdtemp(prefix="tessomir-bench-")
     try:
         # ---- stores ----
@@ -85,15 +99,18 @@ def main():
             tree_peak = run_json([os.path.join(bench, "bench_store_peak"), "--tree", path])
             identical = filecmp.cmp(path, saved, shallow=False)
             os.remove(saved)
-            rows.append(("load " + label, ours["BM_ClientRepositoryLoad"], py["load_s"], "s"))
-            rows.append(("  load, old tree reader", ours["BM_TreeLoad"], py["load_s"], "s"))
-            rows.append(("  nlohmann SAX, empty handler", ours["BM_SaxScanOnly"], py["load_s"], "s"))
-            rows.append(("peak RSS of the load " + label, mb(peak["peak_kb"]), mb(py_peak["peak_kb"]), "MB"))
-            rows.append(("  peak RSS, old tree reader", mb(tree_peak["peak_kb"]), mb(py_peak["peak_kb"]), "MB"))
+            rows.append(("load " + label, ours["BM_ClientRepositoryLoad"], py["load_s"], "s", RATIO(0.3)))
+            rows.append(("  load, old tree reader", ours["BM_TreeLoad"], py["load_s"], "s", None))
+            rows.append(("  nlohmann SAX, empty handler", ours["BM_SaxScanOnly"], py["load_s"], "s", None))
+            rows.append(("peak RSS of the load " + label, mb(peak["peak_kb"]), mb(py_peak["peak_kb"]), "MB",
+                         RATIO(0.7)))
+            rows.append(("  peak RSS, old tree reader", mb(tree_peak["peak_kb"]), mb(py_peak["peak_kb"]), "MB",
+                         None))
             rows.append(("save " + label + (" byte-identical" if identical else " BYTES DIFFER"),
-                         ours["BM_ClientRepositorySave"], py["save_s"], "s"))
+                         ours["BM_ClientRepositorySave"], py["save_s"], "s",
+                         RATIO(0.15) if identical else ("identical", 0)))
             rows.append(("  save, anchor with fsync as the program's", ours["BM_ClientRepositorySave"],
-                         py["save_fsync_s"], "s"))
+                         py["save_fsync_s"], "s", None))
 
         # ---- cards ----
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")
@@ -103,14 +120,23 @@ def main():
         tk = run_json([sys.executable, os.path.join(HERE, "tk_anchor.py"), "cards", dump, "3",
                        *[str(n) for n in CARDS]], env=env)
         sweep = google_benchmark(os.path.join(bench, "bench_transcript_sweep"), "BM_FullDraw", env=env)
-        append = google_benchmark(os.path.join(bench, "bench_transcript"), "BM_AppendCard/2000", env=env)
+        transcript = google_benchmark(os.path.join(bench, "bench_transcript"),
+                                      "BM_AppendCard/2000|BM_AnalysisInPlace|BM_RedrawAfterAnalysis", env=env)
         for n in CARDS:
             rows.append(("full draw, %d cards" % n, sweep["BM_FullDraw/%d" % n],
-                         tk["full_draw_%d" % n], "s"))
-        rows.append(("append one card to 2000", append["BM_AppendCard/2000"], tk["append_2000"], "s"))
+                         tk["full_draw_%d" % n], "s", RATIO(0.25)))
+        rows.append(("append one card to 2000", transcript["BM_AppendCard/2000"], tk["append_2000"], "s",
+                     RATIO(0.5)))
+        # The anchor of an analysis redraw is Tk drawing the whole transcript again.
+        for n in CARDS:
+            rows.append(("redraw after one analysis, %d cards" % n, transcript["BM_AnalysisInPlace/%d" % n],
+                         tk["full_draw_%d" % n], "s", ABSOLUTE(0.005)))
+            rows.append(("  the same by a full redraw", transcript["BM_RedrawAfterAnalysis/%d" % n],
+                         tk["full_draw_%d" % n], "s", None))
 
         # ---- start ----
         start_store = os.path.join(work, "clients-%d.json" % (10 if quick else 100))
+        empty_start = None
         for data_label, store in (("empty data", None), ("6 MB store" if quick else "58 MB store", start_store)):
             home = tempfile.mkdtemp(dir=work, prefix="home-")
             data_dir = os.path.join(home, ".local", "share", "Tessomir")
@@ -119,21 +145,36 @@ def main():
                 shutil.copy(store, os.path.join(data_dir, "clients.json"))
             run_env = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                            XDG_CONFIG_HOME=os.path.join(home, ".config"))
-            walls, peaks = [], []
+            walls, peaks, loaded = [], [], []
             for _ in range(5):
                 wall, line = wall_to_first_line([os.path.join(bench, "bench_startup")], run_env)
                 walls.append(wall)
                 peaks.append(line["peak_kb"])
+                if line.get("stores_loaded_s") is not None:
+                    loaded.append(line["stores_loaded_s"])
             tk_walls, tk_peaks = [], []
             for _ in range(5):
                 wall, line = wall_to_first_line([sys.executable, os.path.join(HERE, "tk_anchor.py"), "firstpaint",
                                                  *([store] if store else [])], run_env)
                 tk_walls.append(wall)
                 tk_peaks.append(line["peak_kb"])
-            rows.append(("start to first paint, " + data_label, statistics.median(walls),
-                         statistics.median(tk_walls), "s"))
-            rows.append(("peak RSS at first paint, " + data_label, mb(statistics.median(peaks)),
-                         mb(statistics.median(tk_peaks)), "MB"))
+            wall = statistics.median(walls)
+            if store is None:
+                empty_start = wall
+                rows.append(("start to first paint, " + data_label, wall, statistics.median(tk_walls), "s",
+                             RATIO(0.8)))
+                rows.append(("peak RSS at first paint, " + data_label, mb(statistics.median(peaks)),
+                             mb(statistics.median(tk_peaks)), "MB", ABSOLUTE(45.0)))
+            else:
+                rows.append(("start to first paint, " + data_label, wall, statistics.median(tk_walls), "s",
+                             None))
+                rows.append(("  the same, anchor: the program's start with empty data", wall, empty_start, "s",
+                             RATIO(2.0)))
+                if loaded:
+                    rows.append(("  start to the store applied (from main)", statistics.median(loaded),
+                                 statistics.median(tk_walls), "s", None))
+                rows.append(("peak RSS at first paint, " + data_label, mb(statistics.median(peaks)),
+                             mb(statistics.median(tk_peaks)), "MB", None))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -141,11 +182,26 @@ def main():
     print("Anchors: Python %s json (stores), Tk %s text widget (cards); at start a plain Tk"
           " window, after json.load of the same store when there is one."
           % (sys.version.split()[0], __import__("tkinter").TkVersion))
-    print("%-52s %12s %12s %8s" % ("work", "program", "anchor", "ratio"))
-    for name, ours, anchor, unit in rows:
+    print("%-56s %12s %12s %8s  %-10s %s" % ("work", "program", "anchor", "ratio", "goal", ""))
+    missed = 0
+    for name, ours, anchor, unit, goal in rows:
         def fmt(v):
             return ("%.1f MB" % v) if unit == "MB" else ("%.4f s" % v if v < 1 else "%.3f s" % v)
-        print("%-52s %12s %12s %7.2fx" % (name, fmt(ours), fmt(anchor), ours / anchor))
+        goal_text, verdict = "", ""
+        if goal is not None:
+            kind, bound = goal
+            if kind == "ratio":
+                goal_text, met = "<= %.2fx" % bound, ours / anchor <= bound
+            elif kind == "abs":
+                goal_text, met = "<= " + (fmt(bound) if unit == "MB" else "%g ms" % (bound * 1000)), ours <= bound
+            else:
+                goal_text, met = "identical", False
+            verdict = "met" if met else "MISSED"
+            missed += 0 if met else 1
+        print("%-56s %12s %12s %7.2fx  %-10s %s" % (name, fmt(ours), fmt(anchor), ours / anchor, goal_text,
+                                                    verdict))
+    print()
+    print("goals missed: %d" % missed)
 
 
 if __name__ == "__main__":
