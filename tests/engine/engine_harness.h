@@ -26,7 +26,7 @@ struct CounselingAppTestPeer {
     static std::vector<Json>& round_records(CounselingApp& app) { return app.current_session_messages_; }
     // `profile` must be a record of the store.
     static void make_current(CounselingApp& app, std::shared_ptr<ClientProfile> profile) {
-        app.clients_.select_client(std::move(profile));
+        app.library().select_client(std::move(profile));
     }
 };
 
