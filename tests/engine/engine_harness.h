@@ -43,6 +43,10 @@ public:
     FakeChatServer server;
     std::unique_ptr<CounselingApp> app;
     std::vector<int> draws;   // scripted answers of the random source, consumed in order
+    // Start as the program does: stores and audio probe as jobs on the pool (which runs them
+    // only when told), applied when their posted results run or when an operation needs them.
+    bool background = false;
+    AudioCaptureStatus audio = AudioCaptureStatus::LibraryMissing;   // what the probe finds
 
     EngineHarness() {
         // The progress dialog's event loop: one job, then whatever results are posted.
@@ -59,7 +63,8 @@ public:
         }
         config.save();
         AppContext context = test_context(home);
-        context.audio_probe = [] { return AudioCaptureStatus::LibraryMissing; };
+        context.audio_probe = [status = audio] { return status; };
+        context.load_in_background = background;
         context.random = [this](int low, int high) {
             if (draws.empty()) return low;
             const int v = draws.front();
