@@ -172,11 +172,6 @@ ClientLibrary& CounselingApp::library() {
     return *clients_;
 }
 
-void CounselingApp::finish_start_loads() {
-    library();
-    apply_audio_probe();
-}
-
 void CounselingApp::apply_loaded_stores(std::unique_ptr<ClientLibrary> loaded) {
     clients_ = std::move(loaded);
     if (system_entry_before_load_) {

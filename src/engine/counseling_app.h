@@ -118,9 +118,6 @@ public:
     // Both wait for the stores' load when it has not been applied yet.
     ClientRepository& client_repo() { return library().client_repo(); }
     ClientModeSessionStore& client_mode_store() { return library().client_mode_store(); }
-    // Applies the start-up loads now, waiting for them (or doing them) when they have not
-    // finished: the stores, then the audio probe.
-    void finish_start_loads();
     // The space bar and the talk button; the window forwards its key and button events here.
     PushToTalk& push_to_talk() { return *push_to_talk_; }
 
