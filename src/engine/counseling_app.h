@@ -53,8 +53,8 @@ struct AppContext {
     // pool after the window is built, so the first paint never waits for them. Off: read in the
     // constructor before the window is built (the tests' start, whose state is the same).
     bool load_in_background = true;
-    // Called on the UI thread right after the loaded stores have been applied (the start-up
-    // bench times it).
+    // Called on the UI thread right after the stores loaded in the background have been
+    // applied (the start-up bench times it).
     std::function<void()> on_stores_loaded;
 };
 

@@ -47,6 +47,7 @@ public:
     // only when told), applied when their posted results run or when an operation needs them.
     bool background = false;
     AudioCaptureStatus audio = AudioCaptureStatus::LibraryMissing;   // what the probe finds
+    std::function<void()> on_stores_loaded;
 
     EngineHarness() {
         // The progress dialog's event loop: one job, then whatever results are posted.
@@ -65,6 +66,7 @@ public:
         AppContext context = test_context(home);
         context.audio_probe = [status = audio] { return status; };
         context.load_in_background = background;
+        context.on_stores_loaded = on_stores_loaded;
         context.random = [this](int low, int high) {
             if (draws.empty()) return low;
             const int v = draws.front();

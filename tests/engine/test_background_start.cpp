@@ -93,6 +93,9 @@ TEST(BackgroundStart, TheWindowAndTheOpeningConversationComeBeforeTheStores) {
     EngineHarness h;
     write_fixture(h.home);
     h.background = true;
+    // The start-up bench's hook: once, when the window already shows the loaded client.
+    QStringList hook_saw;
+    h.on_stores_loaded = [&] { hook_saw << h.view.client_button; };
     h.start();
 
     // Built and drawn, with the stores still on the pool.
@@ -113,6 +116,7 @@ TEST(BackgroundStart, TheWindowAndTheOpeningConversationComeBeforeTheStores) {
     EXPECT_TRUE(h.app->audio_probed());
     EXPECT_EQ(h.view.client_button, QStringLiteral("👥 甲"));
     EXPECT_TRUE(h.app->messages()[0].content.contains(kReview)) << h.app->messages()[0].content.toStdString();
+    EXPECT_EQ(hook_saw, QStringList{QStringLiteral("👥 甲")});
 }
 
 TEST(BackgroundStart, EndsInTheStateOfTheStartThatReadEverythingFirst) {
