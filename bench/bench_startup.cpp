@@ -1,8 +1,11 @@
 // Start to first paint of the real program: the same assembly as main() (application set-up,
-// window, engine with its start-up sequence and store loads), quitting once the main window's
-// first paint has been handled. Prints one JSON line: first_paint_s since main() began and the
-// peak resident memory then. scripts/bench measures the wall time around the whole process.
-// "--smaps" also prints /proc/self/smaps at that moment, to see what the resident set is made of.
+// window, engine with its start-up sequence; the stores load on the worker pool meanwhile).
+// Once the main window's first paint has been handled it prints one JSON line: first_paint_s
+// since main() began, the peak resident memory then, and stores_loaded_s, the time at which the
+// loaded stores were applied (null when they had not been yet). In that case a second line
+// {"stores_loaded_s": …, "peak_kb": …} follows when they are, and the program quits after the
+// last line. scripts/bench measures the wall time around the whole process to the first line.
+// "--smaps" also prints /proc/self/smaps at first paint, to see what the resident set is made of.
 #include "core/logging.h"
 #include "engine/scheduler.h"
 #include "ui/application.h"
@@ -17,6 +20,30 @@
 namespace {
 
 QElapsedTimer g_since_main;
+double g_stores_loaded_s = -1;   // not yet
+bool g_painted = false;
+
+double seconds_since_main() { return double(g_since_main.nsecsElapsed()) / 1e9; }
+
+long peak_kb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+[[noreturn]] void quit() {
+    std::fflush(stdout);
+    std::_Exit(0);   // no teardown: the figures are the start, not the exit
+}
+
+// The engine's hook: the loaded stores have just been applied.
+void on_stores_loaded() {
+    g_stores_loaded_s = seconds_since_main();
+    if (g_painted) {
+        std::printf("{\"stores_loaded_s\": %.6f, \"peak_kb\": %ld}\n", g_stores_loaded_s, peak_kb());
+        quit();
+    }
+}
 
 // Sees the first paint event of the main window or any of its children, and quits after it
 // has been handled (the queued call runs once the paint has returned).
@@ -30,10 +57,11 @@ protected:
             (watched == window_ || window_->isAncestorOf(static_cast<QWidget*>(watched)))) {
             seen_ = true;
             QTimer::singleShot(0, [dump_maps = dump_maps_] {
-                rusage usage{};
-                getrusage(RUSAGE_SELF, &usage);
-                std::printf("{\"first_paint_s\": %.6f, \"peak_kb\": %ld}\n",
-                            double(g_since_main.nsecsElapsed()) / 1e9, usage.ru_maxrss);
+                const double painted_s = seconds_since_main();
+                const QByteArray loaded = g_stores_loaded_s < 0 ? QByteArray("null")
+                                                                : QByteArray::number(g_stores_loaded_s, 'f', 6);
+                std::printf("{\"first_paint_s\": %.6f, \"peak_kb\": %ld, \"stores_loaded_s\": %s}\n", painted_s,
+                            peak_kb(), loaded.constData());
                 if (dump_maps) {
                     QFile smaps(QStringLiteral("/proc/self/smaps"));
                     if (smaps.open(QIODevice::ReadOnly)) {
@@ -42,7 +70,8 @@ protected:
                     }
                 }
                 std::fflush(stdout);
-                std::_Exit(0);   // no teardown: the figure is the start, not the exit
+                g_painted = true;
+                if (g_stores_loaded_s >= 0) quit();
             });
         }
         return false;
@@ -63,7 +92,9 @@ int main(int argc, char** argv) {
     using namespace tessomir;
     install_log_handler();
     ui::prepare_application(app);
-    ui::AssembledApplication assembled(ui::default_app_context(), make_qt_scheduler(), make_thread_pool(3));
+    AppContext context = ui::default_app_context();
+    context.on_stores_loaded = on_stores_loaded;
+    ui::AssembledApplication assembled(std::move(context), make_qt_scheduler(), make_thread_pool(3));
     FirstPaint watcher(&assembled.window(), argc > 1 && QByteArray(argv[1]) == "--smaps");
     app.installEventFilter(&watcher);
     assembled.window().show();

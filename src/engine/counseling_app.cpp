@@ -59,16 +59,24 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
       context_(std::move(context)),
       config_(data_file(context_.data_dir, CONFIG_FILE),
               context_.key_file.isEmpty() ? SecretBox::default_key_file() : context_.key_file),
-      clients_(data_path(context_, CLIENTS_FILE), data_path(context_, CLIENT_MODE_SESSIONS_FILE)),
+      // Read here, in the order of the data files, when the stores do not load in the background.
+      clients_(context_.load_in_background
+                   ? nullptr
+                   : std::make_unique<ClientLibrary>(data_path(context_, CLIENTS_FILE),
+                                                     data_path(context_, CLIENT_MODE_SESSIONS_FILE))),
       therapies_(data_path(context_, CUSTOM_THERAPIES_FILE)),
       history_(context_.home_dir),
       self_(std::make_shared<CounselingApp*>(this)) {
     if (!context_.http) context_.http = make_curl_http_client();
+    // First, so the workers read while the window is being built.
+    if (context_.load_in_background) start_loads();
     init_services();
     role_ = Role::CLIENT;
     therapy_approach_ = DEFAULT_THERAPY;
     history_.ensure_dir();
-    availability_ = probe_availability(context_.audio_probe);
+    // In the background the audio capture reads as unavailable until the probe has answered.
+    availability_ = probe_availability(audio_probe_ ? [] { return AudioCaptureStatus::LibraryMissing; }
+                                                    : context_.audio_probe);
     if (availability_.speech_sdk && !config_.baidu_app_id.isEmpty()) {
         try {
             baidu_client_ = std::make_shared<AipSpeech>(config_.baidu_app_id, config_.baidu_api_key,
@@ -85,16 +93,15 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
     if (baidu_client_) talk.recognizer = make_recognizer(baidu_client_);
     talk.make_source = context_.audio_source;
     talk.sleeper = context_.sleeper;
+    // A press judged before the probe has answered waits for it.
+    if (audio_probe_) talk.await_audio_probe = [this] { apply_audio_probe(); };
     push_to_talk_ = std::make_unique<PushToTalk>(scheduler_, *link_, std::move(talk));
 
     view_.create_widgets(*this);
-    reset_conversation();
-    {
-        std::weak_ptr<CounselingApp*> alive = self_;
-        scheduler_.post([alive] {
-            if (auto app = alive.lock()) show_startup_notices((*app)->view_, (*app)->config_);
-        });
-    }
+    widgets_built_ = true;
+    // The opening conversation: a reset with nothing to ask, which need not wait for the stores.
+    open_fresh_conversation();
+    if (!stores_load_) post_startup_notices();
     if (config_.deepseek_key.isEmpty()) {
         View* v = &view_;
         std::weak_ptr<CounselingApp*> alive = self_;
@@ -111,6 +118,91 @@ CounselingApp::~CounselingApp() {
     self_.reset();
     push_to_talk_.reset();   // before the host it calls
     supervision_.reset();
+}
+
+namespace {
+const std::vector<std::shared_ptr<ClientProfile>> kNoClients;
+const std::shared_ptr<ClientProfile> kNoClient;
+}  // namespace
+
+const std::vector<std::shared_ptr<ClientProfile>>& CounselingApp::clients() const {
+    return clients_ ? clients_->clients() : kNoClients;
+}
+
+const std::shared_ptr<ClientProfile>& CounselingApp::current_client() const {
+    return clients_ ? clients_->current_client() : kNoClient;
+}
+
+const std::shared_ptr<ClientProfile>& CounselingApp::current_client_used() const {
+    return clients_ ? clients_->current_client_used() : kNoClient;
+}
+
+QString CounselingApp::client_button_label() const {
+    return clients_ ? clients_->client_button_label() : texts::CLIENT_BUTTON_NONE;
+}
+
+void CounselingApp::start_loads() {
+    const QString clients_file = data_path(context_, CLIENTS_FILE);
+    const QString rounds_file = data_path(context_, CLIENT_MODE_SESSIONS_FILE);
+    stores_load_ = std::make_shared<OnceTask<std::unique_ptr<ClientLibrary>>>(
+        [clients_file, rounds_file] { return std::make_unique<ClientLibrary>(clients_file, rounds_file); });
+    const std::function<AudioCaptureStatus()> probe = context_.audio_probe;
+    audio_probe_ = std::make_shared<OnceTask<AudioCaptureStatus>>(
+        [probe] { return probe ? probe() : AudioCaptureStatus::LibraryMissing; });
+    // Each job does its work unless the UI thread needed it first, then has the result applied;
+    // a job cancelled at the end never runs, and nobody is left waiting for it.
+    std::weak_ptr<CounselingApp*> alive = self_;
+    std::shared_ptr<Scheduler> scheduler = gate_;
+    pool_.submit([task = stores_load_, alive, scheduler] {
+        task->run();
+        scheduler->post([alive] {
+            if (auto app = alive.lock()) (*app)->library();
+        });
+    });
+    pool_.submit([task = audio_probe_, alive, scheduler] {
+        task->run();
+        scheduler->post([alive] {
+            if (auto app = alive.lock()) (*app)->apply_audio_probe();
+        });
+    });
+}
+
+ClientLibrary& CounselingApp::library() {
+    if (!clients_) apply_loaded_stores(stores_load_->take());
+    return *clients_;
+}
+
+void CounselingApp::apply_loaded_stores(std::unique_ptr<ClientLibrary> loaded) {
+    clients_ = std::move(loaded);
+    if (system_entry_before_load_) {
+        // Still the opening conversation: every replacement of it waits for the stores first.
+        system_entry_before_load_ = false;
+        if (!messages_.empty() && messages_.front().role == QLatin1String("system")) {
+            messages_.front().content = build_system_prompt() + system_continuation_;
+        }
+    }
+    if (widgets_built_) {
+        update_client_btn_label();
+        view_.update_status();
+    }
+    post_startup_notices();
+    if (context_.on_stores_loaded) context_.on_stores_loaded();
+}
+
+void CounselingApp::apply_audio_probe() {
+    if (!audio_probe_) return;
+    const AudioCaptureStatus status = audio_probe_->take();
+    audio_probe_.reset();
+    availability_.audio_capture_status = status;
+    availability_.audio_capture = status == AudioCaptureStatus::Available;
+    push_to_talk_->set_audio_capture(status);
+}
+
+void CounselingApp::post_startup_notices() {
+    std::weak_ptr<CounselingApp*> alive = self_;
+    scheduler_.post([alive] {
+        if (auto app = alive.lock()) show_startup_notices((*app)->view_, (*app)->config_);
+    });
 }
 
 void CounselingApp::init_services() {
@@ -134,8 +226,11 @@ bool CounselingApp::has_active_conversation() const {
 }
 
 QString CounselingApp::build_system_prompt() const {
-    const QString prompt = tessomir::build_system_prompt(role_, therapy_approach_, current_client_used().get(),
-                                                         clients_.client_mode_store().get_all());
+    // Only the opening conversation is built before the stores are loaded; its system entry is
+    // rebuilt with the rounds when they arrive.
+    const QString prompt = tessomir::build_system_prompt(
+        role_, therapy_approach_, current_client_used().get(),
+        clients_ ? clients_->client_mode_store().get_all() : std::vector<std::shared_ptr<Session>>{});
     return role_ == Role::COUNSELOR ? with_client_style(prompt, client_style_) : prompt;
 }
 
@@ -164,10 +259,10 @@ RandomBackground CounselingApp::generate_random_client_background() {
 void CounselingApp::open_fresh_conversation() {
     ai_client_voice_.reset();
     if (role_ == Role::COUNSELOR && current_client()) {
-        clients_.use_client(current_client());
+        library().use_client(current_client());
         ai_client_voice_ = voice_for_client_gender(current_client()->gender);
     } else {
-        clients_.use_client(nullptr);
+        if (clients_) clients_->use_client(nullptr);   // before the load nothing is in use
         if (role_ == Role::COUNSELOR) {
             client_background_ = generate_random_client_background();
             ai_client_voice_ = voice_for_client_gender(client_background_->gender);
@@ -177,6 +272,7 @@ void CounselingApp::open_fresh_conversation() {
     }
     replace_conversation();
     system_continuation_.clear();
+    system_entry_before_load_ = !stores_loaded();
     messages_.push_back({QStringLiteral("system"), build_system_prompt(), Json(""), text::now_timestamp()});
     const QString welcome = build_welcome_message();
     messages_.push_back({QStringLiteral("system_display"), welcome, Json(""), text::now_timestamp()});
@@ -294,6 +390,7 @@ void CounselingApp::send_message() {
 }
 
 void CounselingApp::submit_chat_request(bool show_typing_hint) {
+    library();   // the system entry is final once the stores are loaded
     is_processing_ = true;
     view_.set_input_locked(true);
     if (show_typing_hint) view_.set_hint(texts::TYPING);

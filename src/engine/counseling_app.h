@@ -17,6 +17,7 @@
 #include "engine/client_library.h"
 #include "engine/client_styles.h"
 #include "engine/deferring_scheduler.h"
+#include "engine/once_task.h"
 #include "engine/push_to_talk.h"
 #include "engine/random_background.h"
 #include "engine/scheduler.h"
@@ -48,13 +49,23 @@ struct AppContext {
     RandomInt random = default_random_int();   // draws of the random client background
     std::function<AudioCaptureStatus()> audio_probe = probe_audio_capture;   // probed once at start
     AudioSourceFactory audio_source = make_portaudio_source;        // push-to-talk capture
+    // The client profiles, the client-mode rounds and the audio probe are read on the worker
+    // pool after the window is built, so the first paint never waits for them. Off: read in the
+    // constructor before the window is built (the tests' start, whose state is the same).
+    bool load_in_background = true;
+    // Called on the UI thread right after the stores loaded in the background have been
+    // applied (the start-up bench times it).
+    std::function<void()> on_stores_loaded;
 };
 
 class CounselingApp {
 public:
-    // Runs the start-up sequence: settings, services, stores, therapies, state, log, then
+    // Runs the start-up sequence: settings, services, therapies, state, log, then
     // view.create_widgets(*this), the first reset, and view.show_api_dialog() 100 ms later
-    // (through the Scheduler) when no chat key is set.
+    // (through the Scheduler) when no chat key is set. The two record stores and the audio
+    // probe run on the worker pool meanwhile (see AppContext::load_in_background); their
+    // results are applied on the UI thread when they arrive, or earlier, waiting for them, by
+    // the first operation that needs them.
     CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool, AppContext context);
     ~CounselingApp();
     CounselingApp(const CounselingApp&) = delete;
@@ -65,10 +76,16 @@ public:
     const std::shared_ptr<DeepSeekService>& ai_service() const { return ai_service_; }   // absent without a chat key
     const std::shared_ptr<BaiduTTSService>& tts_service() const { return tts_service_; }  // absent without both Baidu keys
     const std::shared_ptr<AipSpeech>& baidu_client() const { return baidu_client_; }      // recognition, made once at start
-    const ClientLibrary& client_library() const { return clients_; }
-    const std::vector<std::shared_ptr<ClientProfile>>& clients() const { return clients_.clients(); }
-    const std::shared_ptr<ClientProfile>& current_client() const { return clients_.current_client(); }
-    const std::shared_ptr<ClientProfile>& current_client_used() const { return clients_.current_client_used(); }
+    // The loaded profiles and the current client as applied so far: empty and none until
+    // stores_loaded() (the window draws them; every engine operation that uses the stores
+    // waits for the load first).
+    const std::vector<std::shared_ptr<ClientProfile>>& clients() const;
+    const std::shared_ptr<ClientProfile>& current_client() const;
+    const std::shared_ptr<ClientProfile>& current_client_used() const;
+    // The stores' load has been applied.
+    bool stores_loaded() const { return clients_ != nullptr; }
+    // The audio probe's outcome has been applied to availability() and push-to-talk.
+    bool audio_probed() const { return audio_probe_ == nullptr; }
     const std::optional<RandomBackground>& client_background() const { return client_background_; }
     const QStringList& custom_therapies() const { return therapies_.custom_therapies(); }
     const QStringList& all_therapies() const { return therapies_.all_therapies(); }
@@ -88,6 +105,7 @@ public:
     const Supervision& supervision() const { return *supervision_; }
     const QStringList& supervisor_chat_history() const { return supervision_->supervisor_chat_history(); }
     const QHash<QString, QString>& quote_map() const { return supervision_->quote_map(); }   // token -> passage
+    // Audio capture reads as unavailable until audio_probed().
     const Availability& availability() const { return availability_; }
     // Identity of the live conversation: bumped whenever messages are replaced, so late
     // analysis results never land in a later conversation.
@@ -97,8 +115,9 @@ public:
     // ---- what the window's dialogs and controls edit in place ----
     // The settings: the API dialog and the sash memory change and save them.
     AppConfig& config() { return config_; }
-    ClientRepository& client_repo() { return clients_.client_repo(); }
-    ClientModeSessionStore& client_mode_store() { return clients_.client_mode_store(); }
+    // Both wait for the stores' load when it has not been applied yet.
+    ClientRepository& client_repo() { return library().client_repo(); }
+    ClientModeSessionStore& client_mode_store() { return library().client_mode_store(); }
     // The space bar and the talk button; the window forwards its key and button events here.
     PushToTalk& push_to_talk() { return *push_to_talk_; }
 
@@ -142,7 +161,7 @@ public:
     void select_client(std::shared_ptr<ClientProfile> profile);
     void refresh_client_list();
     void update_client_btn_label();
-    QString client_button_label() const { return clients_.client_button_label(); }
+    QString client_button_label() const;
     // `round` is copied at once; `profile` is the profile it belongs to, or null.
     void load_session(const Session* round, std::shared_ptr<ClientProfile> profile);
 
@@ -170,6 +189,17 @@ public:
 private:
     friend struct CounselingAppTestPeer;   // tests/engine/engine_harness.h
 
+    // The stores, their load applied first (waiting for it when needed).
+    ClientLibrary& library();
+    void start_loads();
+    // The loaded stores reach the engine and the window: the current client, the opening
+    // conversation's system entry (built before the load), the client button, the status and
+    // the start-up notices.
+    void apply_loaded_stores(std::unique_ptr<ClientLibrary> library);
+    // The audio probe's outcome reaches availability() and push-to-talk (waiting for it).
+    void apply_audio_probe();
+    // The boxes for what start-up could not read, once the stores have been read.
+    void post_startup_notices();
     void open_fresh_conversation();
     void replace_conversation();
     // Empties the round records; the live messages then have no record any more.
@@ -215,7 +245,14 @@ private:
     std::shared_ptr<DeepSeekService> ai_service_;
     std::shared_ptr<BaiduTTSService> tts_service_;
     std::shared_ptr<AipSpeech> baidu_client_;
-    ClientLibrary clients_;
+    // Null until the load is applied; reached through library().
+    std::unique_ptr<ClientLibrary> clients_;
+    std::shared_ptr<OnceTask<std::unique_ptr<ClientLibrary>>> stores_load_;
+    std::shared_ptr<OnceTask<AudioCaptureStatus>> audio_probe_;   // null once applied
+    // The live system entry was built without the client-mode rounds (the opening conversation
+    // while the stores load); it is rebuilt when they arrive.
+    bool system_entry_before_load_ = false;
+    bool widgets_built_ = false;
     std::optional<RandomBackground> client_background_;
     TherapyList therapies_;
     QString role_;

@@ -33,7 +33,7 @@ bool CounselingApp::save_layer_for_reset() {
         }
         clear_round_records();
     } else if (role_ == Role::CLIENT) {
-        const int n = clients_.client_mode_store().get_next_round_number();
+        const int n = library().client_mode_store().get_next_round_number();
         const QString q = QStringLiteral("是否将当前对话保存为第 %1 轮咨询记录？").arg(n);
         if (view_.ask_yes_no(texts::SAVE_TITLE, q)) {
             if (!save_client_mode_session_with_progress()) return false;
@@ -47,6 +47,7 @@ bool CounselingApp::save_layer_for_reset() {
 }
 
 bool CounselingApp::reset_conversation(bool skip_confirm) {
+    library();   // every operation of the round lifecycle works on loaded stores
     if (!current_session_messages_.empty()) {
         if (!save_layer_for_reset()) return false;
     } else if (!skip_confirm && has_active_conversation()) {
@@ -57,6 +58,7 @@ bool CounselingApp::reset_conversation(bool skip_confirm) {
 }
 
 void CounselingApp::end_session() {
+    library();
     if (!current_session_messages_.empty()) {
         reset_conversation();
     } else if (has_active_conversation()) {
@@ -69,6 +71,7 @@ void CounselingApp::end_session() {
 // ---------------------------------------------------------------- switching
 
 void CounselingApp::set_role(const QString& new_role) {
+    library();
     if (new_role == role_) return;
     if (messages_.size() > 2 || !current_session_messages_.empty()) {
         if (!view_.ask_yes_no(texts::ROLE_TITLE, texts::ROLE_TEXT)) {
@@ -84,6 +87,7 @@ void CounselingApp::set_role(const QString& new_role) {
 }
 
 void CounselingApp::set_therapy(const QString& therapy) {
+    library();
     if (therapy == therapy_approach_) return;
     if (has_active_conversation()) {
         const QString q = QStringLiteral("切换流派将重置当前对话，未保存的内容会丢失。\n确定要切换到「%1」吗？").arg(therapy);
@@ -113,6 +117,7 @@ void CounselingApp::follow_client_voice(const std::shared_ptr<ClientProfile>& pr
 }
 
 void CounselingApp::select_client(std::shared_ptr<ClientProfile> profile) {
+    library();
     if (!profile) return;
     if (!current_session_messages_.empty() && current_client()) {
         const QString old = current_client()->name;
@@ -130,7 +135,7 @@ void CounselingApp::select_client(std::shared_ptr<ClientProfile> profile) {
         if (!view_.ask_yes_no(texts::CLIENT_SWITCH_TITLE, q)) return;
     }
     // The store's record of the chosen profile now: a save above reloaded the store.
-    follow_client_voice(clients_.select_client(profile));
+    follow_client_voice(library().select_client(profile));
     update_client_btn_label();
     view_.update_status();
     reset_conversation(true);
@@ -138,7 +143,7 @@ void CounselingApp::select_client(std::shared_ptr<ClientProfile> profile) {
 }
 
 void CounselingApp::refresh_client_list() {
-    clients_.refresh_client_list();
+    library().refresh_client_list();
     if (current_client()) {
         follow_client_voice(current_client());
     } else {
@@ -229,7 +234,7 @@ std::vector<SessionMessage> CounselingApp::round_messages() const {
 
 bool CounselingApp::save_current_session() {
     if (!current_client() || current_session_messages_.empty()) return false;
-    if (!clients_.stores(current_client())) {
+    if (!library().stores(current_client())) {
         // A profile deleted from the store is written by nobody: keep the round unsaved.
         view_.flash_hint(texts::CLIENT_GONE.arg(current_client()->name), 4000);
         return false;
@@ -238,7 +243,7 @@ bool CounselingApp::save_current_session() {
     const int n = current_client()->get_next_round_number();
     current_client()->add_session(Session(n, text::now_timestamp(), round_messages(), summary, state));
     try {
-        clients_.client_repo().save();
+        library().client_repo().save();
     } catch (const std::exception&) {
         // The store logged the failure; the round leaves memory so a retry stores it once.
         current_client()->sessions.pop_back();
@@ -260,14 +265,14 @@ bool CounselingApp::save_current_session() {
 bool CounselingApp::save_client_mode_session() {
     if (current_session_messages_.empty()) return false;
     auto [summary, state] = summarize_round();
-    const int n = clients_.client_mode_store().get_next_round_number();
-    const int before = clients_.client_mode_store().count();
+    const int n = library().client_mode_store().get_next_round_number();
+    const int before = library().client_mode_store().count();
     try {
-        clients_.client_mode_store().add(std::make_shared<Session>(n, text::now_timestamp(), round_messages(), summary, state));
+        library().client_mode_store().add(std::make_shared<Session>(n, text::now_timestamp(), round_messages(), summary, state));
     } catch (const std::exception&) {
-        if (clients_.client_mode_store().count() > before) {
+        if (library().client_mode_store().count() > before) {
             try {
-                clients_.client_mode_store().delete_at(clients_.client_mode_store().count() - 1);
+                library().client_mode_store().delete_at(library().client_mode_store().count() - 1);
             } catch (const std::exception&) {
                 // The round is out of memory; the file still holds the state before it.
             }
@@ -281,14 +286,15 @@ bool CounselingApp::save_client_mode_session() {
 // ---------------------------------------------------------------- loading a round
 
 void CounselingApp::load_session(const Session* round_ptr, std::shared_ptr<ClientProfile> profile) {
+    library();
     if (round_ptr == nullptr || round_ptr->messages.empty()) {
         view_.show_info(texts::INFO_TITLE, texts::EMPTY_ROUND);
         return;
     }
     const Session round = *round_ptr;
     if (role_ == Role::COUNSELOR && profile) {
-        profile = clients_.select_client(profile);
-        clients_.use_client(profile);
+        profile = library().select_client(profile);
+        library().use_client(profile);
         ai_client_voice_ = voice_for_client_gender(profile->gender);
         update_client_btn_label();
     }

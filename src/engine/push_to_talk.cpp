@@ -151,6 +151,11 @@ bool PushToTalk::on_key_release(bool records, bool auto_repeat) {
 }
 
 void PushToTalk::on_start_recording() {
+    if (options_.await_audio_probe) {
+        const std::function<void()> await = std::move(options_.await_audio_probe);
+        options_.await_audio_probe = nullptr;
+        await();
+    }
     if (!options_.speech_sdk_available) {
         host_.show_error(kMissingDependencyTitle, kMissingSpeechSdk);
         return;

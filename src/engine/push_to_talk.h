@@ -60,6 +60,9 @@ double random_fraction();
 struct PushToTalkOptions {
     bool speech_sdk_available = true;
     AudioCaptureStatus audio_capture = AudioCaptureStatus::LibraryMissing;
+    // Set while start-up still probes the audio system: called before a press is judged, it
+    // waits for the probe and hands its outcome to set_audio_capture.
+    std::function<void()> await_audio_probe;
     Recognizer recognizer;  // empty when there is no recognition client
     AudioSourceFactory make_source = make_portaudio_source;
     Sleeper sleeper = real_sleep;
@@ -93,6 +96,8 @@ public:
     void on_stop_recording();
 
     bool check_audio_dependencies() const;
+    // The audio probe's outcome, when start-up learns it after construction.
+    void set_audio_capture(AudioCaptureStatus status) { options_.audio_capture = status; }
     bool is_recording() const { return is_recording_; }
 
     // The recognised text, on the UI thread: trimmed; blank sends nothing.

@@ -1,8 +1,10 @@
 #include "engine/startup_notices.h"
 
+#include "core/paths.h"
 #include "engine/view.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace tessomir {
 namespace {
@@ -16,6 +18,17 @@ QString key_label(const QString& setting_name) {
     if (setting_name == QLatin1String("baidu_api_key")) return QStringLiteral("百度 API Key");
     if (setting_name == QLatin1String("baidu_secret_key")) return QStringLiteral("百度 Secret Key");
     return setting_name;
+}
+
+// The data files in the order start-up reads them when nothing runs in the background; the
+// stores read on a worker are noted later, but the box lists them in this order all the same.
+int read_order(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const char* const order[] = {CONFIG_FILE, CLIENTS_FILE, CLIENT_MODE_SESSIONS_FILE, CUSTOM_THERAPIES_FILE};
+    for (int i = 0; i < 4; ++i) {
+        if (name == QLatin1String(order[i])) return i;
+    }
+    return 4;
 }
 
 }  // namespace
@@ -44,7 +57,11 @@ QString undecryptable_keys_text(const QStringList& setting_names) {
 }
 
 void show_startup_notices(View& view, const AppConfig& config) {
-    const QString files = unreadable_files_text(take_unreadable_files());
+    std::vector<UnreadableFile> unreadable = take_unreadable_files();
+    std::stable_sort(unreadable.begin(), unreadable.end(), [](const UnreadableFile& a, const UnreadableFile& b) {
+        return read_order(a.path) < read_order(b.path);
+    });
+    const QString files = unreadable_files_text(unreadable);
     if (!files.isEmpty()) view.show_warning(kFilesTitle, files);
     const QString keys = undecryptable_keys_text(config.undecryptable_keys());
     if (!keys.isEmpty()) view.show_warning(kKeysTitle, keys);

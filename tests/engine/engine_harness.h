@@ -26,7 +26,7 @@ struct CounselingAppTestPeer {
     static std::vector<Json>& round_records(CounselingApp& app) { return app.current_session_messages_; }
     // `profile` must be a record of the store.
     static void make_current(CounselingApp& app, std::shared_ptr<ClientProfile> profile) {
-        app.clients_.select_client(std::move(profile));
+        app.library().select_client(std::move(profile));
     }
 };
 
@@ -43,6 +43,11 @@ public:
     FakeChatServer server;
     std::unique_ptr<CounselingApp> app;
     std::vector<int> draws;   // scripted answers of the random source, consumed in order
+    // Start as the program does: stores and audio probe as jobs on the pool (which runs them
+    // only when told), applied when their posted results run or when an operation needs them.
+    bool background = false;
+    AudioCaptureStatus audio = AudioCaptureStatus::LibraryMissing;   // what the probe finds
+    std::function<void()> on_stores_loaded;
 
     EngineHarness() {
         // The progress dialog's event loop: one job, then whatever results are posted.
@@ -59,7 +64,9 @@ public:
         }
         config.save();
         AppContext context = test_context(home);
-        context.audio_probe = [] { return AudioCaptureStatus::LibraryMissing; };
+        context.audio_probe = [status = audio] { return status; };
+        context.load_in_background = background;
+        context.on_stores_loaded = on_stores_loaded;
         context.random = [this](int low, int high) {
             if (draws.empty()) return low;
             const int v = draws.front();
