@@ -58,7 +58,7 @@ def wall_to_first_line(args, env):
     # A later line may tell when the stores were applied (the program loads them after its first paint).
     for later in proc.stdout.read().splitlines():
         if later.startswith("{"):
-            first.update({k: v for k, v in json.loads(later).items() if k not in first})
+            first.update({k: v for k, v in json.loads(later).items() if first.get(k) is None})
     proc.wait()
     return wall, first
 
