@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
         const double save_s = double(timer.nsecsElapsed()) / 1e9;
         std::printf(", \"save_s\": %.6f, \"save_peak_kb\": %ld", save_s, status_kb("VmHWM") - before);
     }
-    std::printf(", \"peak_kb_end\": %ld}\n", peak_kb());
+    // The save started a new high-water mark: the process's peak is the larger of the two.
+    std::printf(", \"peak_kb_end\": %ld}\n", std::max(load_peak, peak_kb()));
     return 0;
 }

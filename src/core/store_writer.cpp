@@ -250,7 +250,7 @@ public:
     }
 
     void text(const QString& value) {
-        const auto* in = reinterpret_cast<const char16_t*>(value.utf16());
+        const auto* in = reinterpret_cast<const char16_t*>(value.constData());
         const size_t size = static_cast<size_t>(value.size());
         size_t i = 0;
         char* out = room(std::min(size, kTextPiece) * 6 + 16);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 
@@ -48,6 +49,10 @@ struct TrickyText {
     std::string name;
     QString text;
 };
+
+void PrintTo(const TrickyText& t, std::ostream* os) {
+    *os << t.name;
+}
 
 // Texts at every edge of the encoder: each escape, each UTF-8 length and its bounds, lone and
 // paired surrogates, and special characters at every place of the eight-unit blocks it
@@ -120,6 +125,28 @@ TEST_P(StoreWriterText, MatchesTheGenericTree) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, StoreWriterText, ::testing::ValuesIn(tricky_texts()),
                          [](const auto& info) { return info.param.name; });
+
+// Random texts over an alphabet of awkward units, so every mix of them meets every place of
+// an eight-unit block; the seed is fixed, a failure names the text's number.
+TEST(StoreWriter, RandomMixedTextsMatchTheGenericTree) {
+    const char16_t alphabet[] = {'a', 'Z', ' ', '"', '\\', '\n', 0x01, 0x1F, 0x7F, 0xE9, 0x7FF, 0x800,
+                                 0x4E2D, 0x3002, 0x2028, 0xD83D, 0xDE00, 0xDBFF, 0xDFFF, 0xE000, 0xFFFF};
+    std::mt19937 random(20260301);
+    for (int n = 0; n < 3000; ++n) {
+        QString text;
+        const int length = static_cast<int>(random() % 48);
+        // Mostly one kind of unit with a few others, as real texts are.
+        const char16_t base = alphabet[random() % std::size(alphabet)];
+        for (int i = 0; i < length; ++i) {
+            text += QChar(random() % 4 ? base : alphabet[random() % std::size(alphabet)]);
+        }
+        std::vector<SessionMessage> messages;
+        messages.emplace_back(QStringLiteral("咨询师"), text, nullptr, QStringLiteral("t"));
+        auto s = std::make_shared<Session>(n, QStringLiteral("t"), std::move(messages), text, Json::object());
+        const QByteArray expected = tree_bytes(Json::array({s->to_dict()}));
+        ASSERT_EQ(write_sessions({s}), expected) << "text " << n;
+    }
+}
 
 // Open mappings are written by the store writer itself: every kind of value, member order as
 // stored, empty forms, nesting, numbers as nlohmann prints them.
