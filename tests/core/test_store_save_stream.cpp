@@ -276,39 +276,42 @@ TEST(StoreSave, StreamedInBoundedChunksWithTheBytesOfTheGenericTree) {
     EXPECT_EQ(home.read(QStringLiteral("clients.json")), expected);
 }
 
-// A limit on the file size between the first and the last chunk: some chunks reach the
-// temporary file, then a write comes up short.
-TEST(StoreSave, WriteFailingAfterSomeChunksKeepsTheOldFileAndLeavesNoTemporaryFile) {
-    TempHome home;
-    const QString path = home.file(QStringLiteral("clients.json"));
-    ClientRepository store(path);
-    store.add(std::make_shared<ClientProfile>());
-    const QByteArray before = home.read(QStringLiteral("clients.json"));
+// A limit on the file size makes one write come up short: in the first chunk, after some
+// chunks reached the temporary file, or in the very last piece.
+TEST(StoreSave, WriteFailingPartWayKeepsTheOldFileAndLeavesNoTemporaryFile) {
     const auto big = large_profiles()[2];
-    ASSERT_GT(write_client_profiles(store.get_all()).size() + write_client_profiles({big}).size(), 3 * qsizetype(kStoreChunkBytes));
-    const qint64 limit = qint64(2 * kStoreChunkBytes) + 12345;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit small = old_limit;
-    small.rlim_cur = static_cast<rlim_t>(limit);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    LogCapture log;
-    QString reason;
-    try {
-        store.add(big);
-    } catch (const Error& e) {
-        reason = QString::fromUtf8(e.what());
+    const qint64 new_size = write_client_profiles({std::make_shared<ClientProfile>(), big}).size();
+    ASSERT_GT(new_size, 3 * qint64(kStoreChunkBytes));
+    for (const qint64 limit : {qint64(12345), qint64(2 * kStoreChunkBytes) + 12345, new_size - 1}) {
+        TempHome home;
+        const QString path = home.file(QStringLiteral("clients.json"));
+        ClientRepository store(path);
+        store.add(std::make_shared<ClientProfile>());
+        const QByteArray before = home.read(QStringLiteral("clients.json"));
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old_limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        rlimit small = old_limit;
+        small.rlim_cur = static_cast<rlim_t>(limit);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        LogCapture log;
+        QString reason;
+        try {
+            store.add(big);
+        } catch (const Error& e) {
+            reason = QString::fromUtf8(e.what());
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        ASSERT_FALSE(reason.isEmpty()) << "the save must fail at " << limit;
+        EXPECT_TRUE(reason.contains(QStringLiteral("写入不完整（%1/").arg(limit))) << reason.toStdString();
+        const QStringList errors = log.lines(QtCriticalMsg);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0], QStringLiteral("保存来访者数据失败: ") + reason);
+        EXPECT_EQ(store.count(), 2) << "the change stays in memory";
+        EXPECT_EQ(home.read(QStringLiteral("clients.json")), before) << limit;
+        EXPECT_EQ(QDir(home.data_dir()).entryList(QDir::Files), QStringList{QStringLiteral("clients.json")}) << limit;
     }
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, SIG_DFL);
-    ASSERT_FALSE(reason.isEmpty()) << "the save must fail";
-    EXPECT_TRUE(reason.contains(QStringLiteral("写入不完整（%1/").arg(limit))) << reason.toStdString();
-    const QStringList errors = log.lines(QtCriticalMsg);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], QStringLiteral("保存来访者数据失败: ") + reason);
-    EXPECT_EQ(home.read(QStringLiteral("clients.json")), before);
-    EXPECT_EQ(QDir(home.data_dir()).entryList(QDir::Files), QStringList{QStringLiteral("clients.json")});
 }
 
 // An exception from the bytes' maker after chunks were written: the temporary file goes, the
