@@ -249,6 +249,7 @@ public:
         pos_ += static_cast<size_t>(std::to_chars(out, out + 24, value).ptr - out);
     }
 
+    // A text as a JSON string (encode_units), long texts a piece at a time.
     void text(const QString& value) {
         const auto* in = reinterpret_cast<const char16_t*>(value.constData());
         const size_t size = static_cast<size_t>(value.size());
