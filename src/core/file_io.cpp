@@ -81,6 +81,9 @@ public:
                 spare_.pop_back();
             }
         }
+        if (piece.capacity() < size) {
+            piece.reserve(size + size / 8);   // pieces differ by a few bytes: no regrowth for each
+        }
         piece.assign(data, data + size);
         {
             std::lock_guard lock(mutex_);
