@@ -11,6 +11,8 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -171,10 +173,17 @@ void write_atomic(const QString& path, const std::function<void(const ByteSink&)
         start_writeback(file.handle(), stored, written);
         stored += written;
     };
+    std::optional<BackgroundPieces> pieces;   // joined before `file` goes
     if (background) {
-        BackgroundPieces pieces(write_piece);   // joined before `file` goes
-        produce([&](const char* data, size_t size) { pieces.push(data, size); });
-        pieces.finish();
+        try {
+            pieces.emplace(write_piece);
+        } catch (const std::system_error&) {
+            // No thread to be had: the pieces are written as they come, as by write_file_atomic.
+        }
+    }
+    if (pieces) {
+        produce([&](const char* data, size_t size) { pieces->push(data, size); });
+        pieces->finish();
     } else {
         produce(write_piece);
     }

@@ -8,12 +8,17 @@
 #include "core/stores.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 
 #include "support/log_capture.h"
 #include "support/temp_home.h"
@@ -341,6 +346,58 @@ TEST(StoreSave, MakerFailingMidWayKeepsTheOldFile) {
     EXPECT_EQ(home.read(QStringLiteral("f.json")), QByteArray("new content"));
     EXPECT_THROW(write_file_atomic_streamed(home.file(QStringLiteral("missing/dir/f.json")), [](const ByteSink&) {}),
                  Error);
+}
+
+long vm_size_kb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:")) {
+            return line.mid(7).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+// With no room for a thread's stack, the streamed rewrite writes its pieces as they come and
+// still succeeds (in a child process, whose address space is capped just above its size).
+TEST(StoreSave, StreamedRewriteSucceedsWhenNoThreadCanBeStarted) {
+    TempHome home;
+    const QString path = home.write(QStringLiteral("f.json"), "old");
+    const std::string piece(256 * 1024, 'x');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit cap{};
+        cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(vm_size_kb() + 2048) * 1024;
+        ::setrlimit(RLIMIT_AS, &cap);
+        try {
+            std::thread probe([] {});
+            probe.join();
+            _exit(2);   // a thread could still be started: nothing to show here
+        } catch (const std::system_error&) {
+        }
+        try {
+            write_file_atomic_streamed(path, [&](const ByteSink& sink) {
+                for (int i = 0; i < 4; ++i) {
+                    sink(piece.data(), piece.size());
+                }
+            });
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "the capped address space still held a thread's stack";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed without a thread";
+    EXPECT_EQ(home.read(QStringLiteral("f.json")), QByteArray::fromStdString(piece + piece + piece + piece));
 }
 
 // A store whose mapping cannot be written fails its save with the generic writer's reason
