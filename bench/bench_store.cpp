@@ -150,7 +150,18 @@ void BM_TreeSave(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 
-// The save without the disk: records to bytes only.
+// The save the store made before it streamed: the whole file built in one buffer, then written.
+void BM_WholeBufferSave(benchmark::State& state) {
+    const QString& path = fixture().path;
+    ClientRepository store(path);
+    const auto records = store.get_all();
+    for (auto _ : state) {
+        write_file_atomic(path, write_client_profiles(records));
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+
+// The save without the disk: records to bytes only, in one buffer.
 void BM_WriterOnly(benchmark::State& state) {
     ClientRepository store(fixture().path);
     const auto records = store.get_all();
@@ -159,12 +170,26 @@ void BM_WriterOnly(benchmark::State& state) {
     }
 }
 
+// The save without the disk as the store makes it: chunks handed to a sink that keeps none.
+void BM_WriterStreamed(benchmark::State& state) {
+    ClientRepository store(fixture().path);
+    const auto records = store.get_all();
+    for (auto _ : state) {
+        size_t total = 0;
+        write_client_profiles(records, [&](const char*, size_t size) { total += size; });
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(fixture().path).size());
+}
+
 BENCHMARK(BM_ClientRepositoryLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClientRepositorySave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaxScanOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeBufferSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriterOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriterStreamed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

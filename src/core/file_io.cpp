@@ -7,6 +7,19 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace tessomir {
 
 QByteArray read_file(const QString& path) {
@@ -21,25 +34,174 @@ QByteArray read_file(const QString& path) {
     return bytes;
 }
 
-void write_file_atomic(const QString& path, const QByteArray& bytes) {
+namespace {
+
+// Asks the kernel to start writing a piece just written, so the disk works while the rest is
+// made and the fsync of the commit finds little left to do. Only a hint: a failure changes nothing.
+void start_writeback(int fd, qint64 offset, qint64 size) {
+#ifdef Q_OS_LINUX
+    if (fd >= 0) {
+        ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+    }
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(offset);
+    Q_UNUSED(size);
+#endif
+}
+
+// Hands pieces to `write_piece` on a thread of its own, so that making the next piece and the
+// kernel's copying and disk submission of the last one overlap. Pieces are copied; at most two
+// wait, so the memory stays at a few pieces. The first failure of `write_piece` stops the
+// writing and comes back to the maker at its next push() or at finish().
+class BackgroundPieces {
+public:
+    explicit BackgroundPieces(std::function<void(const char*, size_t)> write_piece)
+        : write_piece_(std::move(write_piece)), thread_([this] { run(); }) {}
+
+    // Stops and joins; pieces not yet written are dropped (the save is being abandoned).
+    ~BackgroundPieces() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    void push(const char* data, size_t size) {
+        std::vector<char> piece;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return failure_ || queue_.size() < kWaiting; });
+            if (failure_) {
+                std::rethrow_exception(failure_);
+            }
+            if (!spare_.empty()) {
+                piece = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        if (piece.capacity() < size) {
+            piece.reserve(size + size / 8);   // pieces differ by a few bytes: no regrowth for each
+        }
+        piece.assign(data, data + size);
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(piece));
+        }
+        changed_.notify_all();
+    }
+
+    // Waits until every piece is written; throws the first failure.
+    void finish() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failure_ || (queue_.empty() && !writing_); });
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+private:
+    static constexpr size_t kWaiting = 2;
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;   // stopped
+            }
+            std::vector<char> piece = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                write_piece_(piece.data(), piece.size());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            writing_ = false;
+            if (failure) {
+                failure_ = failure;
+                queue_.clear();
+            }
+            spare_.push_back(std::move(piece));
+            changed_.notify_all();
+        }
+    }
+
+    std::function<void(const char*, size_t)> write_piece_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<char>> queue_;
+    std::vector<std::vector<char>> spare_;
+    std::exception_ptr failure_;
+    bool writing_ = false;
+    bool stop_ = false;
+    std::thread thread_;   // last: started once everything it uses exists
+};
+
+// The atomic rewrite of both forms; `background` writes the pieces on a thread of their own.
+void write_atomic(const QString& path, const std::function<void(const ByteSink&)>& produce, bool background) {
+    // Destroyed without commit() (a failed piece, an exception from produce), QSaveFile removes
+    // its temporary file and leaves the old one alone.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
     }
     // Unbuffered, so a short write (disk full, size limit) shows here instead of a commit
     // that reports success over a truncated file.
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        const QString reason = file.error() != QFileDevice::NoError && written < 0
-                                   ? file.errorString()
-                                   : QStringLiteral("写入不完整（%1/%2 字节）").arg(qMax<qint64>(written, 0)).arg(bytes.size());
-        file.cancelWriting();
-        throw Error(QStringLiteral("%1: %2").arg(path, reason));
+    qint64 offered = 0;
+    qint64 stored = 0;
+    const auto write_piece = [&](const char* data, size_t size) {
+        const qint64 wanted = static_cast<qint64>(size);
+        const qint64 written = file.write(data, wanted);
+        offered += wanted;
+        if (written != wanted) {
+            const QString reason = file.error() != QFileDevice::NoError && written < 0
+                                       ? file.errorString()
+                                       : QStringLiteral("写入不完整（%1/%2 字节）")
+                                             .arg(stored + qMax<qint64>(written, 0))
+                                             .arg(offered);
+            file.cancelWriting();
+            throw Error(QStringLiteral("%1: %2").arg(path, reason));
+        }
+        start_writeback(file.handle(), stored, written);
+        stored += written;
+    };
+    std::optional<BackgroundPieces> pieces;   // joined before `file` goes
+    if (background) {
+        try {
+            pieces.emplace(write_piece);
+        } catch (const std::system_error&) {
+            // No thread to be had: the pieces are written as they come, as by write_file_atomic.
+        }
+    }
+    if (pieces) {
+        produce([&](const char* data, size_t size) { pieces->push(data, size); });
+        pieces->finish();
+    } else {
+        produce(write_piece);
     }
     if (!file.commit()) {
         throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
     }
     sync_directory_of(path);
+}
+
+}  // namespace
+
+void write_file_atomic(const QString& path, const QByteArray& bytes) {
+    write_atomic(
+        path, [&](const ByteSink& sink) { sink(bytes.constData(), static_cast<size_t>(bytes.size())); }, false);
+}
+
+void write_file_atomic_streamed(const QString& path, const std::function<void(const ByteSink&)>& produce) {
+    write_atomic(path, produce, true);
 }
 
 }  // namespace tessomir

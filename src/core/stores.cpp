@@ -27,11 +27,11 @@ std::vector<std::shared_ptr<ClientProfile>> read_file_records(const QString& pat
 std::vector<std::shared_ptr<Session>> read_file_records(const QString& path, const Session*) {
     return read_sessions_file(path);
 }
-QByteArray write_records(const std::vector<std::shared_ptr<ClientProfile>>& records) {
-    return write_client_profiles(records);
+void write_records_file(const QString& path, const std::vector<std::shared_ptr<ClientProfile>>& records) {
+    write_client_profiles_file(path, records);
 }
-QByteArray write_records(const std::vector<std::shared_ptr<Session>>& records) {
-    return write_sessions(records);
+void write_records_file(const QString& path, const std::vector<std::shared_ptr<Session>>& records) {
+    write_sessions_file(path, records);
 }
 
 // Reads the store file into records. A missing file is an empty list; any other failure
@@ -69,7 +69,7 @@ struct RecordList {
                 preserve_unreadable(path);
                 unreadable_on_disk = false;
             }
-            write_file_atomic(path, write_records(records));
+            write_records_file(path, records);
         } catch (const std::exception& e) {
             const QString reason = QString::fromUtf8(e.what());
             qCCritical(lcStore).noquote() << error_line.arg(reason);
