@@ -103,10 +103,22 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
     open_fresh_conversation();
     if (!stores_load_) post_startup_notices();
     if (config_.deepseek_key.isEmpty()) {
-        View* v = &view_;
         std::weak_ptr<CounselingApp*> alive = self_;
-        scheduler_.single_shot(100, [v, alive] {
-            if (!alive.expired()) v->show_api_dialog();
+        scheduler_.single_shot(100, [alive] {
+            auto app = alive.lock();
+            if (!app) return;
+            CounselingApp& self = **app;
+            if (self.stores_loaded()) {
+                self.view_.show_api_dialog();
+                return;
+            }
+            // The boxes for unreadable files come before the settings dialog, as when the
+            // stores were read before the window: the load is applied now (its boxes are
+            // posted) and the dialog is posted behind them.
+            self.library();
+            self.scheduler_.post([alive] {
+                if (auto later = alive.lock()) (*later)->view_.show_api_dialog();
+            });
         });
     }
 }

@@ -9,6 +9,7 @@
 #include "support/log_capture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace tessomir::test {
@@ -297,6 +298,22 @@ TEST(BackgroundStart, AnUnreadableStoreIsReportedAndCopiedAsideAsWhenReadFirst) 
     ASSERT_EQ(errors_background.size(), 1);
     EXPECT_TRUE(errors_background[0].startsWith(QStringLiteral("加载来访者数据失败: "))) << errors_background[0].toStdString();
     EXPECT_EQ(errors_background, errors_before);
+}
+
+TEST(BackgroundStart, WithoutAKeyTheUnreadableFilesBoxComesBeforeTheSettingsDialog) {
+    EngineHarness h;
+    h.home.write(QString::fromLatin1(CLIENTS_FILE), "[{\"name\": ");
+    h.background = true;
+    LogCapture quiet;
+    h.start(false);
+    // The settings dialog falls due while the stores are still on the pool.
+    h.scheduler.advance(100);
+    EXPECT_TRUE(h.app->stores_loaded());
+    h.scheduler.run_posted();
+    const QStringList order = h.view.calls.filter(QRegularExpression(QStringLiteral("^(show_warning|show_api_dialog)")));
+    ASSERT_EQ(order.size(), 2) << order.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(order[0].startsWith(QStringLiteral("show_warning"))) << order.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(order[1], QStringLiteral("show_api_dialog"));
 }
 
 TEST(BackgroundStart, ClosingDuringTheLoadWritesNothing) {
