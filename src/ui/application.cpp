@@ -13,12 +13,31 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QStandardPaths>
 #include <QTranslator>
 
 namespace tessomir::ui {
 
+namespace {
+
+// The sizes the install puts under icons/hicolor (set by the build from the same list).
+#ifndef TESSOMIR_ICON_SIZES
+#define TESSOMIR_ICON_SIZES 16, 24, 32, 48, 64, 128, 256
+#endif
+constexpr int kInstalledIconSizes[] = {TESSOMIR_ICON_SIZES};
+
+}  // namespace
+
 QIcon application_icon() {
-    QIcon icon = QIcon::fromTheme(QStringLiteral("tessomir"));   // the installed hicolor icons
+    // The installed hicolor icons by their own paths in the data directories, the user's first:
+    // a theme lookup would read the icon themes' indexes and probe dozens of directories
+    // (and load the SVG icon engine) before the window can open.
+    QIcon icon;
+    for (int size : kInstalledIconSizes) {
+        const QString file = QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation, QStringLiteral("icons/hicolor/%1x%1/apps/tessomir.png").arg(size));
+        if (!file.isEmpty()) icon.addFile(file, QSize(size, size));
+    }
     if (icon.isNull()) {
         icon = QIcon(resource_path(LOGO_RELATIVE_PATH));
     }
