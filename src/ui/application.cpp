@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
@@ -26,6 +28,14 @@ namespace {
 #endif
 constexpr int kInstalledIconSizes[] = {TESSOMIR_ICON_SIZES};
 
+// Decoded by the built-in PNG reader outright: a reader that may guess the format first
+// loads and asks every image-format plugin (GIF, ICO, JPEG, and SVG with the SVG library).
+QPixmap read_png(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 }  // namespace
 
 QIcon application_icon() {
@@ -36,10 +46,11 @@ QIcon application_icon() {
     for (int size : kInstalledIconSizes) {
         const QString file = QStandardPaths::locate(
             QStandardPaths::GenericDataLocation, QStringLiteral("icons/hicolor/%1x%1/apps/tessomir.png").arg(size));
-        if (!file.isEmpty()) icon.addFile(file, QSize(size, size));
+        if (file.isEmpty()) continue;
+        if (const QPixmap pixmap = read_png(file); !pixmap.isNull()) icon.addPixmap(pixmap);
     }
     if (icon.isNull()) {
-        icon = QIcon(resource_path(LOGO_RELATIVE_PATH));
+        icon.addPixmap(read_png(resource_path(LOGO_RELATIVE_PATH)));
     }
     return icon;
 }
