@@ -5,9 +5,11 @@
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,9 +38,43 @@ QPushButton* make_button(const QString& text, int w, int h, QWidget* parent) {
     return button;
 }
 
+// A combo box that takes its font before its pop-up list exists. QComboBox answers a font
+// change by building the list (a window of its own) to pass the font on; at start that is one
+// list per menu that nobody has opened yet. Here the font reaches the list when it first opens.
+class ToolbarCombo final : public QComboBox {
+public:
+    ToolbarCombo(const QFont& font, QWidget* parent) : QComboBox(parent) {
+        starting_ = true;
+        setFont(font);
+        starting_ = false;
+    }
+
+    void showPopup() override {
+        if (!list_has_font_) {
+            list_has_font_ = true;
+            view()->window()->setFont(font());   // what the font change would have done
+            view()->doItemsLayout();
+        }
+        QComboBox::showPopup();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (starting_ && event->type() == QEvent::FontChange) {
+            QWidget::changeEvent(event);   // nothing is sized yet, and there is no list
+            return;
+        }
+        if (event->type() == QEvent::FontChange) list_has_font_ = true;   // passed on by QComboBox
+        QComboBox::changeEvent(event);
+    }
+
+private:
+    bool starting_ = false;
+    bool list_has_font_ = false;
+};
+
 QComboBox* make_combo(const QStringList& items, int w, int h, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setFont(toolbar_font());
+    auto* combo = new ToolbarCombo(toolbar_font(), parent);
     combo->addItems(items);
     combo->setFixedSize(w, h);
     return combo;
