@@ -5,7 +5,8 @@
 // loaded stores were applied (null when they had not been yet). In that case a second line
 // {"stores_loaded_s": …, "peak_kb": …} follows when they are, and the program quits after the
 // last line. scripts/bench measures the wall time around the whole process to the first line.
-// "--smaps" also prints /proc/self/smaps at first paint, to see what the resident set is made of.
+// "--smaps" also prints /proc/self/smaps at first paint, to see what the resident set is made of;
+// "--phases" prints to stderr the milliseconds each step of the assembly took.
 #include "core/logging.h"
 #include "engine/scheduler.h"
 #include "ui/application.h"
@@ -87,16 +88,28 @@ private:
 
 int main(int argc, char** argv) {
     g_since_main.start();
+    const QByteArray option = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const bool phases = option == "--phases";
+    qint64 last_ns = 0;
+    auto phase = [&](const char* name) {
+        const qint64 now = g_since_main.nsecsElapsed();
+        if (phases) std::fprintf(stderr, "%-22s %7.2f ms\n", name, double(now - last_ns) / 1e6);
+        last_ns = now;
+    };
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
+    phase("QApplication");
     using namespace tessomir;
     install_log_handler();
     ui::prepare_application(app);
+    phase("prepare_application");
     AppContext context = ui::default_app_context();
     context.on_stores_loaded = on_stores_loaded;
     ui::AssembledApplication assembled(std::move(context), make_qt_scheduler(), make_thread_pool(3));
-    FirstPaint watcher(&assembled.window(), argc > 1 && QByteArray(argv[1]) == "--smaps");
+    phase("window and engine");
+    FirstPaint watcher(&assembled.window(), option == "--smaps");
     app.installEventFilter(&watcher);
     assembled.window().show();
+    phase("show");
     return app.exec();
 }

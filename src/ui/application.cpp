@@ -10,17 +10,47 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QStandardPaths>
 #include <QTranslator>
 
 namespace tessomir::ui {
 
+namespace {
+
+// The sizes the install puts under icons/hicolor (set by the build from the same list).
+#ifndef TESSOMIR_ICON_SIZES
+#define TESSOMIR_ICON_SIZES 16, 24, 32, 48, 64, 128, 256
+#endif
+constexpr int kInstalledIconSizes[] = {TESSOMIR_ICON_SIZES};
+
+// Decoded by the built-in PNG reader outright: a reader that may guess the format first
+// loads and asks every image-format plugin (GIF, ICO, JPEG, and SVG with the SVG library).
+QPixmap read_png(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+}  // namespace
+
 QIcon application_icon() {
-    QIcon icon = QIcon::fromTheme(QStringLiteral("tessomir"));   // the installed hicolor icons
+    // The installed hicolor icons by their own paths in the data directories, the user's first:
+    // a theme lookup would read the icon themes' indexes and probe dozens of directories
+    // (and load the SVG icon engine) before the window can open.
+    QIcon icon;
+    for (int size : kInstalledIconSizes) {
+        const QString file = QStandardPaths::locate(
+            QStandardPaths::GenericDataLocation, QStringLiteral("icons/hicolor/%1x%1/apps/tessomir.png").arg(size));
+        if (file.isEmpty()) continue;
+        if (const QPixmap pixmap = read_png(file); !pixmap.isNull()) icon.addPixmap(pixmap);
+    }
     if (icon.isNull()) {
-        icon = QIcon(resource_path(LOGO_RELATIVE_PATH));
+        icon.addPixmap(read_png(resource_path(LOGO_RELATIVE_PATH)));
     }
     return icon;
 }

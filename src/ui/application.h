@@ -18,7 +18,7 @@ namespace tessomir::ui {
 // (owned by the application), or nullptr when the translation is missing.
 QTranslator* prepare_application(QApplication& app);
 
-// The program's icon: the installed "tessomir" theme icon, else our logo file.
+// The program's icon: the installed hicolor "tessomir" icons, else our logo file.
 QIcon application_icon();
 
 // The context of a real start: data directory, home, key file and the curl client.

@@ -119,9 +119,11 @@ void MainWindow::create_widgets(CounselingApp& app) {
     // main content only); 3. the main content between them.
     toolbar_ = new Toolbar(this);
     status_bar_ = new StatusBar(scheduler_, this);
-    build_main_content();
-    layout->addWidget(toolbar_);
+    // The columns are made inside their frame: a widget tree moved to another parent under the
+    // style sheet is restyled, fonts and all, once more.
     auto* content = new QWidget(this);
+    build_main_content(content);
+    layout->addWidget(toolbar_);
     auto* content_layout = new QVBoxLayout(content);
     content_layout->setContentsMargins(10, 10, 10, 10);
     content_layout->addWidget(paned_);
@@ -173,8 +175,8 @@ void MainWindow::create_widgets(CounselingApp& app) {
     input_filter_->install();
 }
 
-void MainWindow::build_main_content() {
-    paned_ = new PanedWindow(Qt::Horizontal, this);
+void MainWindow::build_main_content(QWidget* parent) {
+    paned_ = new PanedWindow(Qt::Horizontal, parent);
     paned_->setObjectName(QStringLiteral("paned"));
     paned_->setHandleWidth(8);
     paned_->setChildrenCollapsible(false);

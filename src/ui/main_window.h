@@ -167,7 +167,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void build_main_content();
+    void build_main_content(QWidget* parent);
     void connect_controls();
     void add_tooltips();
     void add_shortcuts();

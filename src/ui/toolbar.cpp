@@ -5,9 +5,11 @@
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,9 +38,43 @@ QPushButton* make_button(const QString& text, int w, int h, QWidget* parent) {
     return button;
 }
 
+// A combo box that takes its font before its pop-up list exists. QComboBox answers a font
+// change by building the list (a window of its own) to pass the font on; at start that is one
+// list per menu that nobody has opened yet. Here the font reaches the list when it first opens.
+class ToolbarCombo final : public QComboBox {
+public:
+    ToolbarCombo(const QFont& font, QWidget* parent) : QComboBox(parent) {
+        starting_ = true;
+        setFont(font);
+        starting_ = false;
+    }
+
+    void showPopup() override {
+        if (!list_has_font_) {
+            list_has_font_ = true;
+            view()->window()->setFont(font());   // what the font change would have done
+            view()->doItemsLayout();
+        }
+        QComboBox::showPopup();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (starting_ && event->type() == QEvent::FontChange) {
+            QWidget::changeEvent(event);   // nothing is sized yet, and there is no list
+            return;
+        }
+        if (event->type() == QEvent::FontChange) list_has_font_ = true;   // passed on by QComboBox
+        QComboBox::changeEvent(event);
+    }
+
+private:
+    bool starting_ = false;
+    bool list_has_font_ = false;
+};
+
 QComboBox* make_combo(const QStringList& items, int w, int h, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setFont(toolbar_font());
+    auto* combo = new ToolbarCombo(toolbar_font(), parent);
     combo->addItems(items);
     combo->setFixedSize(w, h);
     return combo;
@@ -95,13 +131,14 @@ QPushButton* RoleSegment::segment_button(const QString& segment) const {
     return nullptr;
 }
 
+QWidget* Toolbar::new_box(QWidget* row) { return new QWidget(row); }
+
 QWidget* Toolbar::boxed(QWidget* control, int left, int right, int top, int bottom) {
-    auto* box = new QWidget(control->parentWidget());
+    QWidget* box = control->parentWidget();   // the box made for it by new_box
     box->setObjectName(control->objectName() + QStringLiteral("_box"));
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(left, top, right, bottom);
     layout->setSpacing(0);
-    control->setParent(box);
     layout->addWidget(control);
     return box;
 }
@@ -125,36 +162,36 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
     l1->setContentsMargins(10, 6, 10, 6);
     l1->setSpacing(0);
 
-    role_label = make_label(QStringLiteral("角色"), row1);
-    role_segment = new RoleSegment({Role::CLIENT, Role::COUNSELOR}, row1);
+    role_label = make_label(QStringLiteral("角色"), new_box(row1));
+    role_segment = new RoleSegment({Role::CLIENT, Role::COUNSELOR}, new_box(row1));
     role_segment->setObjectName(QStringLiteral("role_segment"));
-    client_label = make_label(QStringLiteral("来访者"), row1);
+    client_label = make_label(QStringLiteral("来访者"), new_box(row1));
     client_label->setObjectName(QStringLiteral("client_label"));
-    manage_clients_btn = make_button(kChooseClient, 140, 32, row1);
+    manage_clients_btn = make_button(kChooseClient, 140, 32, new_box(row1));
     manage_clients_btn->setObjectName(QStringLiteral("manage_clients_btn"));
     mark_primary(manage_clients_btn);
-    client_style_label = make_label(QStringLiteral("来访者风格"), row1);
+    client_style_label = make_label(QStringLiteral("来访者风格"), new_box(row1));
     client_style_label->setObjectName(QStringLiteral("client_style_label"));
-    client_style_menu = make_combo(client_style_names(), 90, 32, row1);
+    client_style_menu = make_combo(client_style_names(), 90, 32, new_box(row1));
     client_style_menu->setObjectName(QStringLiteral("client_style_menu"));
-    therapy_label = make_label(QStringLiteral("流派"), row1);
+    therapy_label = make_label(QStringLiteral("流派"), new_box(row1));
     therapy_label->setObjectName(QStringLiteral("therapy_label"));
-    therapy_menu = make_combo(DEFAULT_THERAPIES, 110, 32, row1);
+    therapy_menu = make_combo(DEFAULT_THERAPIES, 110, 32, new_box(row1));
     therapy_menu->setObjectName(QStringLiteral("therapy_menu"));
-    add_therapy_btn = make_button(QStringLiteral("+"), 28, 32, row1);
+    add_therapy_btn = make_button(QStringLiteral("+"), 28, 32, new_box(row1));
     add_therapy_btn->setObjectName(QStringLiteral("add_therapy_btn"));
-    del_therapy_btn = make_button(QStringLiteral("✕"), 28, 32, row1);
+    del_therapy_btn = make_button(QStringLiteral("✕"), 28, 32, new_box(row1));
     del_therapy_btn->setObjectName(QStringLiteral("del_therapy_btn"));
     for (QPushButton* small : {add_therapy_btn, del_therapy_btn}) {
         small->setStyleSheet(QStringLiteral("padding: 0;"));
     }
-    gender_label = make_label(QStringLiteral("咨询师性别"), row1);
+    gender_label = make_label(QStringLiteral("咨询师性别"), new_box(row1));
     gender_label->setObjectName(QStringLiteral("gender_label"));
-    gender_combo = make_combo({QStringLiteral("女"), QStringLiteral("男")}, 80, 32, row1);
+    gender_combo = make_combo({QStringLiteral("女"), QStringLiteral("男")}, 80, 32, new_box(row1));
     gender_combo->setObjectName(QStringLiteral("gender_combo"));
-    font_label = make_label(QStringLiteral("字体"), row1);
+    font_label = make_label(QStringLiteral("字体"), new_box(row1));
     font_label->setObjectName(QStringLiteral("font_label"));
-    font_combo = make_combo(font_preset_names(), 90, 32, row1);
+    font_combo = make_combo(font_preset_names(), 90, 32, new_box(row1));
     font_combo->setObjectName(QStringLiteral("font_combo"));
     font_combo->setCurrentText(Theme::FONT_PRESET_DEFAULT);
 
@@ -184,9 +221,9 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
     auto* ll = new QHBoxLayout(left);
     ll->setContentsMargins(10, 6, 10, 6);
     ll->setSpacing(0);
-    analysis_toggle = make_switch(QStringLiteral("实时分析"), left);
+    analysis_toggle = make_switch(QStringLiteral("实时分析"), new_box(left));
     analysis_toggle->setObjectName(QStringLiteral("analysis_toggle"));
-    voice_toggle = make_switch(QStringLiteral("语音播报"), left);
+    voice_toggle = make_switch(QStringLiteral("语音播报"), new_box(left));
     voice_toggle->setObjectName(QStringLiteral("voice_toggle"));
     ll->addWidget(boxed(analysis_toggle, 10, 10));
     ll->addWidget(boxed(voice_toggle, 10, 10));
@@ -195,20 +232,20 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
     auto* rl = new QHBoxLayout(right);
     rl->setContentsMargins(10, 6, 10, 6);
     rl->setSpacing(0);
-    client_history_btn = make_button(QStringLiteral("📜 咨询记录"), 110, 32, right);
+    client_history_btn = make_button(QStringLiteral("📜 咨询记录"), 110, 32, new_box(right));
     client_history_btn->setObjectName(QStringLiteral("client_history_btn"));
     mark_secondary(client_history_btn);
-    end_session_btn = make_button(QStringLiteral("结束咨询"), 96, 32, right);
+    end_session_btn = make_button(QStringLiteral("结束咨询"), 96, 32, new_box(right));
     end_session_btn->setObjectName(QStringLiteral("end_session_btn"));
     mark_primary(end_session_btn);
-    session_timer_label = make_label(QStringLiteral("⏱ 00:00"), right);
+    session_timer_label = make_label(QStringLiteral("⏱ 00:00"), new_box(right));
     session_timer_label->setObjectName(QStringLiteral("session_timer_label"));
     session_timer_label->setFixedWidth(95);
     session_timer_label->setAlignment(Qt::AlignCenter);
     session_timer_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::COLOR_ACCENT));
-    export_btn = make_button(QStringLiteral("📤 导出"), 90, 32, right);
+    export_btn = make_button(QStringLiteral("📤 导出"), 90, 32, new_box(right));
     export_btn->setObjectName(QStringLiteral("export_btn"));
-    settings_btn = make_button(QStringLiteral("⚙ 设置"), 90, 32, right);
+    settings_btn = make_button(QStringLiteral("⚙ 设置"), 90, 32, new_box(right));
     settings_btn->setObjectName(QStringLiteral("settings_btn"));
     for (QWidget* control : std::initializer_list<QWidget*>{client_history_btn, end_session_btn,
                                                             session_timer_label, export_btn,

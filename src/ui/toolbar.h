@@ -79,7 +79,10 @@ signals:
     void client_style_chosen(const QString& style);
 
 private:
-    // The outer box that carries a control's margins; hidden and shown with it.
+    // The outer box that carries a control's margins; hidden and shown with it. Each control
+    // is made inside an empty box of its row (new_box), which boxed() then lays out: a control
+    // moved into another parent under the style sheet would be restyled, fonts and all, again.
+    static QWidget* new_box(QWidget* row);
     static QWidget* boxed(QWidget* control, int left, int right, int top = 0, int bottom = 0);
     static void set_shown(QWidget* control, bool shown);
 };

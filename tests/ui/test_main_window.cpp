@@ -7,10 +7,13 @@
 #include "ui/paned_window.h"
 #include "ui/status_bar.h"
 #include "ui/tool_tip.h"
+#include "ui/style_sheet.h"
+#include "ui/theme.h"
 #include "ui/toolbar.h"
 #include "ui/supervisor_view.h"
 #include "ui/transcript_view.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -283,4 +286,29 @@ TEST(MainWindow, DraggingBackwardsSelectsTheSameTextAsForwards) {
     EXPECT_EQ(forwards, text.mid(a, b - a));
     EXPECT_EQ(backwards, forwards);
     EXPECT_TRUE(view->isReadOnly()) << "selecting does not make the view writable";
+}
+
+// The toolbar's menus open with the toolbar's font in their lists, as a combo box given that font
+// the ordinary way shows it (the list is built only when it first opens).
+TEST(MainWindow, ToolbarMenusOpenWithTheToolbarFont) {
+    // Under the program's style sheet, which keeps a widget from taking its parent's font.
+    const QString old_sheet = qApp->styleSheet();
+    qApp->setStyleSheet(application_style_sheet());
+    WindowHarness h;
+    h.show();
+    Toolbar* t = h.window->toolbar();
+    for (QComboBox* menu : {t->therapy_menu, t->gender_combo, t->font_combo, t->client_style_menu}) {
+        QComboBox plain;
+        plain.setFont(theme_font(Theme::FONT_SIZE_NORMAL));
+        for (int i = 0; i < menu->count(); ++i) plain.addItem(menu->itemText(i));
+        EXPECT_EQ(menu->font(), plain.font()) << menu->objectName().toStdString();
+        menu->showPopup();
+        plain.showPopup();
+        EXPECT_EQ(menu->view()->window()->font(), plain.view()->window()->font()) << menu->objectName().toStdString();
+        EXPECT_EQ(menu->view()->font(), plain.view()->font()) << menu->objectName().toStdString();
+        EXPECT_EQ(menu->view()->sizeHintForRow(0), plain.view()->sizeHintForRow(0)) << menu->objectName().toStdString();
+        menu->hidePopup();
+        plain.hidePopup();
+    }
+    qApp->setStyleSheet(old_sheet);
 }

@@ -1,6 +1,7 @@
 // The process-wide set-up main() does before the window: Chinese standard buttons, the
 // substitutes of the theme font family, the application style sheet.
 #include "core/resources.h"
+#include "support/temp_home.h"
 #include "ui/application.h"
 #include "ui/theme.h"
 
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTranslator>
 #include <QWidget>
@@ -67,4 +71,37 @@ TEST(Startup, EveryWindowCarriesTheLogoAsItsIcon) {
     app->setPalette(old_palette);
     QApplication::setWindowIcon(old_icon);
     if (placed) QFile::remove(logo);
+}
+
+// The installed hicolor icons are found in the data directories, the user's before the
+// system's, size by size; where none is installed the program's own logo serves.
+TEST(Startup, TheIconIsTheInstalledHicolorOneElseTheLogo) {
+    const tessomir::test::TempHome home;   // the user's data directory lies in it
+    QTemporaryDir system_data;
+    struct Restore {
+        const char* name;
+        bool was_set = qEnvironmentVariableIsSet(name);
+        QByteArray value = qgetenv(name);
+        ~Restore() { was_set ? qputenv(name, value) : qunsetenv(name); }
+    } restore_dirs{"XDG_DATA_DIRS"};
+    qputenv("XDG_DATA_DIRS", system_data.path().toUtf8());
+    const QDir user_data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+
+    const QIcon logo = application_icon();
+    EXPECT_EQ(logo.availableSizes(), QList<QSize>{QSize(256, 256)});
+
+    auto place = [](const auto& root, int size, Qt::GlobalColor colour) {
+        const QString dir = root.filePath(QStringLiteral("icons/hicolor/%1x%1/apps").arg(size));
+        QDir().mkpath(dir);
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(dir + QStringLiteral("/tessomir.png")));
+    };
+    place(system_data, 48, Qt::blue);
+    place(system_data, 16, Qt::green);
+    place(user_data, 48, Qt::red);   // the user's own copy wins
+    const QIcon installed = application_icon();
+    EXPECT_EQ(installed.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(48, 48)}));
+    EXPECT_EQ(installed.pixmap(48, 48).toImage().pixelColor(24, 24), QColor(Qt::red));
+    EXPECT_EQ(installed.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
 }

@@ -7,24 +7,22 @@
 #include "ui/progress_texts.h"
 #include "ui/theme.h"
 
+#include "core/logging.h"
+#include "ui/dialogs/progress_plot.h"
+#include "ui/module_loader.h"
+
 #include <QBuffer>
-#include <QChart>
-#include <QChartView>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <cmath>
 
 namespace tessomir::ui {
@@ -97,7 +95,7 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
         auto* chart_column = new QVBoxLayout(chart_box);
         chart_column->setContentsMargins(0, 0, 0, 0);
         chart_column->setSpacing(2);
-        chart_column->addWidget(chart_view_, 1);
+        chart_column->addWidget(plot_, 1);
         QStringList gaps;
         for (const ProgressPoint& p : points_) {
             if (!p.belief && !p.defense) gaps << QString::number(p.round);
@@ -135,105 +133,87 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
 }
 
 void ProgressChartWindow::build_chart() {
-    auto* chart = new QChart;
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setBackgroundRoundness(8);
-
     const int n = static_cast<int>(points_.size());
-    auto* x = new QValueAxis;
-    x->setRange(0.5, n + 0.5);
-    x->setLabelFormat(QStringLiteral("%d"));
-    x->setTickType(QValueAxis::TicksDynamic);
+    ProgressPlotRequest request;
+    request.rounds = n;
     // Every round up to a dozen; beyond that a round step (2, 5, 10, 20, 50…) on multiples of it.
     int step = 1;
     for (int i = 0; n / step > 12; ++i) {
         step = (i % 3 == 0 ? 2 : i % 3 == 1 ? 5 : 10) * static_cast<int>(std::pow(10, i / 3));
     }
-    x->setTickAnchor(step == 1 ? 1 : 0);
-    x->setTickInterval(step);
-    x->setTitleText(ProgressTexts::AXIS_ROUND);
-    x->setGridLineVisible(false);
-    auto* y = new QValueAxis;
-    y->setRange(PROGRESS_AXIS_MIN - 0.5, PROGRESS_AXIS_MAX + 0.5);
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setTickType(QValueAxis::TicksDynamic);
-    y->setTickAnchor(PROGRESS_AXIS_MIN);
-    y->setTickInterval(1);
-    y->setTitleText(ProgressTexts::AXIS_LEVEL);
+    request.x_step = step;
+    request.y_min = PROGRESS_AXIS_MIN;
+    request.y_max = PROGRESS_AXIS_MAX;
+    request.x_title = ProgressTexts::AXIS_ROUND;
+    request.y_title = ProgressTexts::AXIS_LEVEL;
     // Small labels: at the default size the ten level labels are elided in a short chart.
-    for (QValueAxis* axis : {x, y}) {
-        axis->setLabelsFont(theme_font(Theme::FONT_SIZE_SMALL));
-        axis->setTitleFont(theme_font(Theme::FONT_SIZE_SMALL, true));
-    }
-    chart->setMargins(QMargins(6, 6, 6, 6));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
+    request.label_font = theme_font(Theme::FONT_SIZE_SMALL);
+    request.title_font = theme_font(Theme::FONT_SIZE_SMALL, true);
 
     // Smaller markers on long histories, so that the points do not merge into a band.
     const qreal marker = n <= 30 ? 9 : n <= 80 ? 6 : 4;
-    auto attach = [&](QAbstractSeries* s) {
-        chart->addSeries(s);
-        s->attachAxis(x);
-        s->attachAxis(y);
-    };
     // One line per run of assessed rounds, so a round without a state leaves a gap; the
     // scatter series carry the legend entry, the hover and the click.
     // Defence is dashed so that it stays visible where both lines run at the same level.
     auto add_scale = [&](ProgressScale scale, const QString& name, const QString& colour,
-                         QScatterSeries::MarkerShape shape, Qt::PenStyle pen_style) {
+                         ProgressMarker shape, Qt::PenStyle pen_style) {
+        ProgressPlotScale plot;
+        plot.name = name;
+        plot.colour = plot.border = QColor(colour);
+        plot.marker = shape;
+        plot.marker_size = marker;
+        plot.pen = pen_style;
         for (const auto& piece : progress_segments(points_, scale)) {
-            auto* line = new QLineSeries;
-            line->setPen(QPen(QColor(colour), 2, pen_style));
-            line->append(QList<QPointF>(piece.begin(), piece.end()));
-            attach(line);
-            for (QLegendMarker* m : chart->legend()->markers(line)) {
-                m->setVisible(false);
-            }
+            plot.lines.emplace_back(piece.begin(), piece.end());
         }
-        auto* dots = new QScatterSeries;
-        dots->setName(name);
-        dots->setMarkerShape(shape);
-        dots->setMarkerSize(marker);
-        dots->setColor(QColor(colour));
-        dots->setBorderColor(QColor(colour));
         for (const ProgressPoint& p : points_) {
             const auto& v = scale == ProgressScale::Belief ? p.belief : p.defense;
-            if (v) dots->append(p.round, *v);
+            if (v) plot.dots.append(QPointF(p.round, *v));
         }
-        attach(dots);
-        point_series_.push_back(dots);
+        request.scales.push_back(std::move(plot));
     };
-    add_scale(ProgressScale::Belief, ProgressTexts::BELIEF, BELIEF_COLOUR, QScatterSeries::MarkerShapeCircle, Qt::SolidLine);
-    add_scale(ProgressScale::Defense, ProgressTexts::DEFENSE, DEFENSE_COLOUR, QScatterSeries::MarkerShapeRectangle, Qt::DashLine);
+    add_scale(ProgressScale::Belief, ProgressTexts::BELIEF, BELIEF_COLOUR, ProgressMarker::Circle, Qt::SolidLine);
+    add_scale(ProgressScale::Defense, ProgressTexts::DEFENSE, DEFENSE_COLOUR, ProgressMarker::Rectangle, Qt::DashLine);
 
-    auto* insight = new QScatterSeries;
-    insight->setName(ProgressTexts::INSIGHT);
-    insight->setMarkerShape(QScatterSeries::MarkerShapeStar);
-    insight->setMarkerSize(marker * 2);
-    insight->setColor(QColor(INSIGHT_COLOUR));
-    insight->setBorderColor(QColor(QStringLiteral("#B7950B")));
+    ProgressPlotScale insight;
+    insight.name = ProgressTexts::INSIGHT;
+    insight.marker = ProgressMarker::Star;
+    insight.marker_size = marker * 2;
+    insight.colour = QColor(INSIGHT_COLOUR);
+    insight.border = QColor(QStringLiteral("#B7950B"));
     for (const ProgressPoint& p : points_) {
-        if (p.insight) insight->append(p.round, p.belief.value_or(PROGRESS_AXIS_MAX));
+        if (p.insight) insight.dots.append(QPointF(p.round, p.belief.value_or(PROGRESS_AXIS_MAX)));
     }
-    attach(insight);
-    point_series_.push_back(insight);
+    request.scales.push_back(std::move(insight));
 
-    for (QScatterSeries* s : point_series_) {
-        connect(s, &QScatterSeries::hovered, this, [this](const QPointF& at, bool entered) {
-            if (entered) {
-                QToolTip::showText(QCursor::pos(), tip_for(static_cast<int>(std::lround(at.x()))), chart_view_);
-            } else {
-                QToolTip::hideText();
-            }
-        });
-        connect(s, &QScatterSeries::clicked, this,
-                [this](const QPointF& at) { open_point(static_cast<int>(std::lround(at.x()))); });
+    request.hovered = [this](const QPointF& at, bool entered) {
+        if (entered) {
+            QToolTip::showText(QCursor::pos(), tip_for(static_cast<int>(std::lround(at.x()))), plot_);
+        } else {
+            QToolTip::hideText();
+        }
+    };
+    request.clicked = [this](const QPointF& at) { open_point(static_cast<int>(std::lround(at.x()))); };
+
+    QString error;
+    const auto build = reinterpret_cast<BuildProgressPlot>(
+        module_function(QString::fromLatin1(kProgressPlotModule), kProgressPlotSymbol, &error));
+    if (!build) {
+        // Without the chart module the table still shows every round; the plot's place says why.
+        qCWarning(lcUi).noquote() << ProgressTexts::CHART_UNAVAILABLE.arg(error);
+        auto* missing = new QLabel(ProgressTexts::CHART_UNAVAILABLE.arg(error), this);
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        style_label(missing, Theme::FONT_SIZE_NORMAL, Theme::COLOR_TEXT_SECONDARY);
+        empty_label_ = missing;
+        plot_ = missing;
+        return;
     }
-
-    chart_view_ = new QChartView(chart, this);
-    chart_view_->setRenderHint(QPainter::Antialiasing);
-    chart_view_->setMinimumHeight(320);
+    ProgressPlot plot;
+    build(request, this, plot);
+    plot_ = plot.widget;
+    chart_view_ = plot.view;
+    point_series_ = std::move(plot.point_series);
 }
 
 void ProgressChartWindow::build_table() {
@@ -281,7 +261,7 @@ void ProgressChartWindow::save_image(const QString& path) const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!chart_view_->grab().toImage().save(&buffer, "PNG")) {
+    if (!plot_->grab().toImage().save(&buffer, "PNG")) {
         throw Error(QStringLiteral("无法生成 PNG 图片"));
     }
     write_file_atomic(path, bytes);
