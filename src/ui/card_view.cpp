@@ -1,5 +1,6 @@
 #include "ui/card_view.h"
 
+#include "ui/block_list_layout.h"
 #include "ui/theme.h"
 
 #include <QPaintEvent>
@@ -23,6 +24,9 @@ CardView::CardView(int font_size, QWidget* parent)
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     document()->setDefaultTextOption(option);
+    // Cards are plain paragraphs: a layout that places each block by running offsets lays out
+    // only what an edit touched, where the stock one moves every block after it.
+    document()->setDocumentLayout(new BlockListLayout(document()));
     // The view paints its own background, so a scroll moves the pixels already drawn and
     // paints only the strip it uncovers (an appended card then costs a strip, not a view).
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

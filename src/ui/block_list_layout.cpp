@@ -1,0 +1,421 @@
+#include "ui/block_list_layout.h"
+
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessomir::ui {
+
+namespace {
+
+// The stock layout adds its lengths in 26.6 fixed point, each cut to a 64th towards zero;
+// cutting each one the same way keeps every sum equal to its sums (and exact in a double).
+double fixed(double value) {
+    return std::trunc(value * 64.0) / 64.0;
+}
+
+// The widest line the stock layout allows when the page has no width.
+constexpr double UNBOUNDED_WIDTH = 33554431.0;
+
+// A left or right alignment in the terms of the block's direction, as the stock layout sets it.
+Qt::Alignment visual_alignment(Qt::LayoutDirection direction, Qt::Alignment alignment) {
+    if (!(alignment & Qt::AlignHorizontal_Mask)) {
+        alignment |= Qt::AlignLeft;
+    }
+    if (!(alignment & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight))) {
+        if (direction == Qt::RightToLeft) {
+            alignment ^= (Qt::AlignLeft | Qt::AlignRight);
+        }
+        alignment |= Qt::AlignAbsolute;
+    }
+    return alignment;
+}
+
+}  // namespace
+
+BlockListLayout::BlockListLayout(QTextDocument* document)
+    : QAbstractTextDocumentLayout(document) {}
+
+double BlockListLayout::page_width() const {
+    return document()->pageSize().width();
+}
+
+// ---- layout -------------------------------------------------------------------------------
+
+BlockListLayout::Entry BlockListLayout::layout_block(const QTextBlock& block) const {
+    QTextLayout* layout = block.layout();
+    const QTextBlockFormat format = block.blockFormat();
+    const Qt::LayoutDirection direction = block.textDirection();
+
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setTabs(format.tabPositions());
+    Qt::Alignment alignment = option.alignment();
+    if (format.hasProperty(QTextFormat::BlockAlignment)) {
+        alignment = format.alignment();
+    }
+    option.setAlignment(visual_alignment(direction, alignment));
+    if (format.nonBreakableLines() || page_width() < 0) {
+        option.setWrapMode(QTextOption::ManualWrap);
+    }
+    layout->setTextOption(option);
+
+    const double indent = fixed(format.indent() * document()->indentWidth());
+    const double left_margin =
+        fixed(format.leftMargin()) + (direction == Qt::RightToLeft ? 0 : indent);
+    const double right_margin =
+        fixed(format.rightMargin()) + (direction == Qt::RightToLeft ? indent : 0);
+    const double right_edge =
+        page_width() > 0 ? fixed(page_width()) - right_inset_ : UNBOUNDED_WIDTH;
+    const double line_left = left_edge_ + left_margin;
+    const double line_right = right_edge - right_margin;
+    const double text_indent = fixed(format.textIndent());
+
+    layout->beginLayout();
+    double y = 0;
+    bool first_line = true;
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLeadingIncluded(true);
+        double left = line_left;
+        double right = line_right;
+        if (first_line) {
+            if (direction == Qt::RightToLeft) {
+                right -= text_indent;
+            } else {
+                left += text_indent;
+            }
+            first_line = false;
+        }
+        line.setLineWidth(right - left);
+        line.setPosition(QPointF(left - left_edge_, y));
+        y += fixed(line.height());
+    }
+    layout->endLayout();
+
+    const QRectF bounds = layout->boundingRect();
+    return Entry{bounds.height(), bounds.width(), fixed(format.topMargin()),
+                 fixed(format.bottomMargin())};
+}
+
+double BlockListLayout::advance(std::size_t i) const {
+    const Entry& entry = entries_[i];
+    if (i + 1 >= entries_.size()) {
+        return entry.height;
+    }
+    // Adjacent margins overlap: the larger of the two stands between the blocks.
+    return entry.height + std::max(entry.bottom_margin, entries_[i + 1].top_margin);
+}
+
+void BlockListLayout::relayout_all() {
+    const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    left_edge_ = fixed(frame.leftMargin() + frame.border() + frame.padding());
+    right_inset_ = fixed(frame.rightMargin() + frame.border() + frame.padding());
+    top_edge_ = fixed(frame.topMargin() + frame.border() + frame.padding());
+    bottom_inset_ = fixed(frame.bottomMargin() + frame.border() + frame.padding());
+    wrap_width_ = page_width();
+
+    entries_.clear();
+    entries_.reserve(std::size_t(document()->blockCount()));
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        entries_.push_back(layout_block(block));
+    }
+    advances_.resize(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        advances_[i] = advance(i);
+    }
+    rebuild_tree();
+}
+
+void BlockListLayout::relayout_range(int first, int old_count, int new_count) {
+    const auto at = std::size_t(first);
+    std::vector<Entry> fresh;
+    fresh.reserve(std::size_t(new_count));
+    QTextBlock block = document()->findBlockByNumber(first);
+    for (int k = 0; k < new_count && block.isValid(); ++k, block = block.next()) {
+        fresh.push_back(layout_block(block));
+    }
+    const bool same_count = old_count == new_count;
+    if (same_count) {
+        std::copy(fresh.begin(), fresh.end(), entries_.begin() + qsizetype(at));
+    } else {
+        entries_.erase(entries_.begin() + qsizetype(at),
+                       entries_.begin() + qsizetype(at) + old_count);
+        entries_.insert(entries_.begin() + qsizetype(at), fresh.begin(), fresh.end());
+        advances_.erase(advances_.begin() + qsizetype(at),
+                        advances_.begin() + qsizetype(at) + old_count);
+        advances_.insert(advances_.begin() + qsizetype(at), std::size_t(new_count), 0.0);
+    }
+    // The block before the range owns the gap above it; the range's own advances changed.
+    const std::size_t from = at > 0 ? at - 1 : 0;
+    const std::size_t to = std::min(entries_.size(), at + std::size_t(new_count) + 1);
+    for (std::size_t i = from; i < to; ++i) {
+        const double value = advance(i);
+        if (same_count) {
+            add_to_tree(i, value - advances_[i]);
+        }
+        advances_[i] = value;
+    }
+    if (!same_count) {
+        rebuild_tree();
+    }
+}
+
+void BlockListLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
+    Q_UNUSED(charsRemoved);
+    const QSizeF old_size = size_;
+    const int count = document()->blockCount();
+    const int last_position = document()->characterCount() - 1;
+    const QTextBlock first_block = document()->findBlock(std::clamp(from, 0, last_position));
+    QTextBlock last_block = document()->findBlock(std::clamp(from + charsAdded, 0, last_position));
+    if (!last_block.isValid()) {
+        last_block = document()->lastBlock();
+    }
+    const int first = first_block.isValid() ? first_block.blockNumber() : 0;
+    const int new_count = last_block.blockNumber() - first + 1;
+    const int old_count = new_count - (count - int(entries_.size()));
+    double repaint_from = 0;
+    if (entries_.empty() || page_width() != wrap_width_ || old_count < 0 ||
+        first + old_count > int(entries_.size())) {
+        relayout_all();
+    } else {
+        repaint_from = first > 0 ? block_top(std::size_t(first - 1)) : 0;
+        relayout_range(first, old_count, new_count);
+    }
+    update_size();
+    if (size_ != old_size) {
+        emit documentSizeChanged(size_);
+    }
+    emit update(QRectF(0., repaint_from, 1000000000., 1000000000.));
+}
+
+void BlockListLayout::update_size() {
+    double width = page_width();
+    if (width <= 0) {
+        width = 0;
+        for (const Entry& entry : entries_) {
+            width = std::max(width, entry.width);
+        }
+        width += left_edge_ + right_inset_;
+    }
+    const double height = entries_.empty() ? 0 : top_edge_ + sum_before(entries_.size()) +
+                                                     bottom_inset_;
+    size_ = QSizeF(width, height);
+}
+
+// ---- running offsets ----------------------------------------------------------------------
+
+void BlockListLayout::rebuild_tree() {
+    tree_ = advances_;
+    for (std::size_t i = 0; i < tree_.size(); ++i) {
+        const std::size_t parent = i | (i + 1);
+        if (parent < tree_.size()) {
+            tree_[parent] += tree_[i];
+        }
+    }
+}
+
+void BlockListLayout::add_to_tree(std::size_t i, double delta) {
+    if (delta == 0) {
+        return;
+    }
+    for (; i < tree_.size(); i |= i + 1) {
+        tree_[i] += delta;
+    }
+}
+
+double BlockListLayout::sum_before(std::size_t i) const {
+    double sum = 0;
+    for (std::size_t k = i; k > 0; k &= k - 1) {
+        sum += tree_[k - 1];
+    }
+    return sum;
+}
+
+double BlockListLayout::block_top(std::size_t i) const {
+    return top_edge_ + sum_before(i);
+}
+
+std::size_t BlockListLayout::first_block_ending_at_or_after(double y) const {
+    const std::size_t n = entries_.size();
+    if (n == 0) {
+        return 0;
+    }
+    // The last block whose top is at or above y: a descent through the tree.
+    double rest = y - top_edge_;
+    std::size_t count = 0;
+    if (rest >= 0) {
+        std::size_t step = 1;
+        while (step * 2 <= n) {
+            step *= 2;
+        }
+        for (; step > 0; step /= 2) {
+            const std::size_t next = count + step;
+            if (next <= n && tree_[next - 1] <= rest) {
+                count = next;
+                rest -= tree_[next - 1];
+            }
+        }
+    }
+    const std::size_t k = std::min(count, n - 1);
+    auto bottom = [this](std::size_t i) { return block_top(i) + entries_[i].height; };
+    if (k > 0 && bottom(k - 1) >= y) {
+        return k - 1;  // blocks that touch: the upper one owns the shared edge
+    }
+    return bottom(k) >= y ? k : k + 1;
+}
+
+void BlockListLayout::place(const QTextBlock& block, std::size_t i) const {
+    const QPointF position(left_edge_, block_top(i));
+    if (block.layout()->position() != position) {
+        block.layout()->setPosition(position);
+    }
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+int BlockListLayout::pageCount() const {
+    return 1;
+}
+
+QSizeF BlockListLayout::documentSize() const {
+    return size_;
+}
+
+QRectF BlockListLayout::frameBoundingRect(QTextFrame* frame) const {
+    if (frame != document()->rootFrame()) {
+        return {};
+    }
+    return QRectF(QPointF(0, 0), size_);
+}
+
+QRectF BlockListLayout::blockBoundingRect(const QTextBlock& block) const {
+    if (!block.isValid() || document()->pageSize().isNull()) {
+        return {};
+    }
+    const auto i = std::size_t(block.blockNumber());
+    if (i >= entries_.size()) {
+        return {};
+    }
+    place(block, i);
+    // The box of the lines, at the layout's position (its own x offset is not added).
+    return QRectF(left_edge_, block_top(i), entries_[i].width, entries_[i].height);
+}
+
+int BlockListLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
+    const int last_position = document()->rootFrame()->lastPosition();
+    const double y = fixed(point.y());
+    const std::size_t i = first_block_ending_at_or_after(y);
+    if (i >= entries_.size()) {
+        return accuracy == Qt::ExactHit ? -1 : last_position;  // below the text
+    }
+    const QTextBlock block = document()->findBlockByNumber(int(i));
+    const double top = block_top(i);
+    if (y < top - block.blockFormat().topMargin()) {
+        // Above the block and its top margin: in the gap of a larger margin before it.
+        return accuracy == Qt::ExactHit ? -1 : std::clamp(block.position(), 0, last_position);
+    }
+    place(block, i);
+    const QTextLayout* layout = block.layout();
+    const QPointF at = QPointF(fixed(point.x()), y) - layout->position();
+    bool exact = false;
+    int offset = 0;
+    for (int k = 0; k < layout->lineCount(); ++k) {
+        const QTextLine line = layout->lineAt(k);
+        const QRectF box = line.naturalTextRect();
+        if (box.top() > at.y()) {
+            offset = std::min(offset, line.textStart());
+        } else if (box.bottom() <= at.y()) {
+            offset = std::max(offset, line.textStart() + line.textLength());
+        } else {
+            exact = box.left() <= at.x() && box.right() >= at.x();
+            offset = line.xToCursor(at.x(), accuracy == Qt::ExactHit
+                                                ? QTextLine::CursorOnCharacter
+                                                : QTextLine::CursorBetweenCharacters);
+            break;
+        }
+    }
+    if (accuracy == Qt::ExactHit && !exact) {
+        return -1;
+    }
+    return std::clamp(block.position() + offset, 0, last_position);
+}
+
+// ---- painting -----------------------------------------------------------------------------
+
+void BlockListLayout::draw(QPainter* painter, const PaintContext& context) {
+    if (entries_.empty()) {
+        return;
+    }
+    const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    // Lines are drawn inside the frame's side margins only.
+    const QRectF frame_clip = QRectF(QPointF(0, 0), size_).adjusted(frame.leftMargin(), 0,
+                                                                    -frame.rightMargin(), 0);
+    const QRectF clip = context.clip.isValid() ? (context.clip & frame_clip) : frame_clip;
+    const double clip_top = context.clip.isValid() ? context.clip.top() : 0;
+    const double clip_bottom = context.clip.isValid() ? context.clip.bottom() : size_.height();
+    const int cursor_width = property("cursorWidth").isValid()
+                                 ? property("cursorWidth").toInt()
+                                 : 1;
+
+    std::size_t i = first_block_ending_at_or_after(clip_top);
+    QTextBlock block = document()->findBlockByNumber(int(i));
+    for (; block.isValid() && i < entries_.size(); block = block.next(), ++i) {
+        if (block_top(i) > clip_bottom) {
+            break;
+        }
+        if (!block.isVisible()) {
+            continue;
+        }
+        place(block, i);
+        const QTextLayout* layout = block.layout();
+        const QRectF box = layout->boundingRect().translated(layout->position());
+        const QTextBlockFormat format = block.blockFormat();
+        const QBrush background = format.background();
+        if (background != Qt::NoBrush) {
+            painter->save();
+            painter->setBrushOrigin(box.topLeft());
+            painter->fillRect(box, background);
+            painter->restore();
+        }
+
+        const int start = block.position();
+        const int length = block.length();
+        QList<QTextLayout::FormatRange> selections;
+        for (const Selection& range : context.selections) {
+            const int from = range.cursor.selectionStart() - start;
+            const int to = range.cursor.selectionEnd() - start;
+            if (from < length && to > 0 && to > from) {
+                selections.append(QTextLayout::FormatRange{from, to - from, range.format});
+            } else if (!range.cursor.hasSelection() &&
+                       range.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                       block.contains(range.cursor.position())) {
+                // A full-width mark needs only a position: it marks that line.
+                const QTextLine line = layout->lineForTextPosition(range.cursor.position() - start);
+                QTextLayout::FormatRange mark{line.textStart(), line.textLength(), range.format};
+                if (mark.start + mark.length == length - 1) {
+                    ++mark.length;  // the line end too
+                }
+                selections.append(mark);
+            }
+        }
+
+        const QPen pen = painter->pen();
+        painter->setPen(context.palette.color(QPalette::Text));
+        layout->draw(painter, QPointF(), selections, clip);
+        if (context.cursorPosition >= start && context.cursorPosition < start + length) {
+            layout->drawCursor(painter, QPointF(), context.cursorPosition - start, cursor_width);
+        }
+        painter->setPen(pen);
+    }
+}
+
+}  // namespace tessomir::ui
