@@ -1,13 +1,16 @@
 #include "ui/block_list_layout.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextBlock>
+#include <QWidget>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tessomir::ui {
 
@@ -191,6 +194,7 @@ void BlockListLayout::documentChanged(int from, int charsRemoved, int charsAdded
         relayout_range(first, old_count, new_count);
     }
     update_size();
+    forget_rows_from(repaint_from);
     if (size_ != old_size) {
         emit documentSizeChanged(size_);
     }
@@ -352,6 +356,134 @@ int BlockListLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy)
 // ---- painting -----------------------------------------------------------------------------
 
 void BlockListLayout::draw(QPainter* painter, const PaintContext& context) {
+    if (surface_ == nullptr || painter->device() != surface_) {
+        draw_blocks(painter, context);
+        return;
+    }
+    if (!draw_kept(painter, context)) {
+        const QRect rect = context.clip.isValid() ? context.clip.toAlignedRect() : shown_;
+        underlay_(*painter, rect, shown_.top());
+        draw_blocks(painter, context);
+    }
+}
+
+void BlockListLayout::keep_painted_rows(QWidget* surface, Underlay underlay) {
+    surface_ = surface;
+    underlay_ = std::move(underlay);
+    rows_ = QImage();
+}
+
+void BlockListLayout::set_shown_rect(const QRect& document_rect) {
+    shown_ = document_rect;
+}
+
+void BlockListLayout::forget_kept_rows() {
+    valid_top_ = valid_bottom_ = 0;
+}
+
+void BlockListLayout::forget_rows_from(double y) {
+    valid_bottom_ = std::min(valid_bottom_, int(std::floor(y)));
+    if (valid_bottom_ <= valid_top_) {
+        valid_top_ = valid_bottom_ = 0;
+    }
+}
+
+namespace {
+bool same_selections(const QList<QAbstractTextDocumentLayout::Selection>& a,
+                     const QList<QAbstractTextDocumentLayout::Selection>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].cursor.position() != b[i].cursor.position() ||
+            a[i].cursor.anchor() != b[i].cursor.anchor() || a[i].format != b[i].format) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool BlockListLayout::draw_kept(QPainter* painter, const PaintContext& context) {
+    // Kept pixels are copied one to one: only onto an image of the same format, at a whole
+    // pixel offset, with an opaque background under them.
+    const QTransform transform = painter->deviceTransform();
+    QPaintDevice* target = painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
+    if (shown_.isEmpty() || transform.type() > QTransform::TxTranslate ||
+        transform.dx() != std::round(transform.dx()) ||
+        transform.dy() != std::round(transform.dy()) || target == nullptr ||
+        target->devType() != QInternal::Image ||
+        !surface_->palette().brush(surface_->backgroundRole()).isOpaque()) {
+        return false;
+    }
+    const auto* device = static_cast<const QImage*>(target);
+    if (device->devicePixelRatio() != 1.0) {
+        return false;
+    }
+    if (!same_selections(context.selections, kept_selections_) ||
+        context.palette != kept_palette_ || context.cursorPosition != kept_cursor_ ||
+        surface_->palette() != surface_palette_) {
+        kept_selections_ = context.selections;
+        kept_palette_ = context.palette;
+        kept_cursor_ = context.cursorPosition;
+        surface_palette_ = surface_->palette();
+        valid_top_ = valid_bottom_ = 0;
+    }
+    if (rows_.size() != shown_.size() || rows_.format() != device->format() ||
+        rows_rect_.x() != shown_.x()) {
+        rows_ = QImage(shown_.size(), device->format());
+        rows_rect_ = shown_;
+        valid_top_ = valid_bottom_ = 0;
+    } else if (rows_rect_.y() != shown_.y()) {
+        // A scroll: the rows still shown move within the image, the others are forgotten.
+        const int top = std::max(valid_top_, shown_.top());
+        const int bottom = std::min(valid_bottom_, shown_.top() + shown_.height());
+        if (top < bottom) {
+            const qsizetype line = rows_.bytesPerLine();
+            uchar* bits = rows_.bits();
+            std::memmove(bits + (top - shown_.top()) * line, bits + (top - rows_rect_.top()) * line,
+                         std::size_t(bottom - top) * std::size_t(line));
+            valid_top_ = top;
+            valid_bottom_ = bottom;
+        } else {
+            valid_top_ = valid_bottom_ = 0;
+        }
+        rows_rect_ = shown_;
+    }
+    const QRect wanted = context.clip.isValid() ? context.clip.toAlignedRect() : rows_rect_;
+    if (!rows_rect_.contains(wanted)) {
+        return false;
+    }
+    auto paint_rows = [&](int top, int bottom) {
+        if (bottom <= top) {
+            return;
+        }
+        QPainter rows_painter(&rows_);
+        rows_painter.translate(-rows_rect_.topLeft());
+        const QRect band(rows_rect_.left(), top, rows_rect_.width(), bottom - top);
+        rows_painter.setClipRect(band);
+        underlay_(rows_painter, band, shown_.top());
+        PaintContext band_context = context;
+        band_context.clip = band;
+        draw_blocks(&rows_painter, band_context);
+    };
+    const int top = wanted.top();
+    const int bottom = wanted.top() + wanted.height();
+    if (valid_bottom_ <= valid_top_ || bottom < valid_top_ || top > valid_bottom_) {
+        paint_rows(top, bottom);
+        valid_top_ = top;
+        valid_bottom_ = bottom;
+    } else {
+        paint_rows(top, valid_top_);
+        paint_rows(valid_bottom_, bottom);
+        valid_top_ = std::min(valid_top_, top);
+        valid_bottom_ = std::max(valid_bottom_, bottom);
+    }
+    painter->drawImage(wanted.topLeft(), rows_, wanted.translated(-rows_rect_.topLeft()));
+    return true;
+}
+
+void BlockListLayout::draw_blocks(QPainter* painter, const PaintContext& context) {
     if (entries_.empty()) {
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -214,6 +215,82 @@ TEST_F(BlockListLayoutTest, EditsInPlaceKeepEveryLaterBlockWhereTheStockLayoutPu
     expect_same_as_stock(view, "appended card");
     view.refresh_display(messages, Role::CLIENT, {}, true);
     expect_same_as_stock(view, "redrawn");
+}
+
+// What the window shows of the view after it painted through its kept rows, against a paint
+// of the same state from nothing (a grab paints everything again).
+std::string kept_rows_difference(TranscriptView& view) {
+    view.viewport()->repaint();
+    QBackingStore* store = view.window()->backingStore();
+    if (store == nullptr || store->paintDevice()->devType() != QInternal::Image) return "no image";
+    const QImage& window = *static_cast<QImage*>(store->paintDevice());
+    const QRect where(view.viewport()->mapTo(view.window(), QPoint(0, 0)), view.viewport()->size());
+    const QImage shown = window.copy(where).convertToFormat(QImage::Format_RGB32);
+    qobject_cast<BlockListLayout*>(view.document()->documentLayout())->forget_kept_rows();
+    const QImage fresh = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size()) return "size";
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    }
+    return {};
+}
+
+TEST_F(BlockListLayoutTest, KeptRowsShowWhatAPaintFromNothingShows) {
+    view.refresh_display(messages, Role::CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    EXPECT_EQ(kept_rows_difference(view), "") << "at the end";
+    QScrollBar* bar = view.verticalScrollBar();
+    // Scrolls by less than a view, by more, and back.
+    for (int value : {bar->maximum() - 37, bar->maximum() / 2, bar->maximum() / 2 + 151,
+                      bar->maximum() / 2 - 80, 0, 13}) {
+        bar->setValue(value);
+        EXPECT_EQ(kept_rows_difference(view), "") << "scrolled to " << value;
+    }
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    for (int index = 3; index < 40; index += 6) {
+        messages[index].analysis = kClientResult;
+        ASSERT_TRUE(view.apply_analysis_in_place(index, messages[index], Role::CLIENT, false));
+        view.flush_pending_scrolls();
+        EXPECT_EQ(kept_rows_difference(view), "") << "analysis of " << index;
+    }
+    const int icon = view.icon_position(21);
+    ASSERT_GE(icon, 0);
+    view.scroll_to(icon);
+    view.set_icon_color(cards::icon_tag(21), cards::ICON_HOVER);
+    EXPECT_EQ(kept_rows_difference(view), "") << "icon colour";
+    ASSERT_TRUE(view.insert_loading_marker(cards::icon_tag(21)));
+    EXPECT_EQ(kept_rows_difference(view), "") << "loading marker";
+
+    // The window's selection and the find bar's marks.
+    QTextCursor selection(view.document());
+    selection.setPosition(view.top_left_position() + 5);
+    selection.setPosition(view.top_left_position() + 200, QTextCursor::KeepAnchor);
+    view.setTextCursor(selection);
+    EXPECT_EQ(kept_rows_difference(view), "") << "selection";
+    view.setTextCursor(QTextCursor(view.document()));
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(view.document());
+    mark.cursor.setPosition(view.top_left_position() + 30);
+    mark.cursor.setPosition(view.top_left_position() + 34, QTextCursor::KeepAnchor);
+    mark.format.setBackground(QColor(0xff, 0xee, 0x00));
+    view.setExtraSelections({mark});
+    EXPECT_EQ(kept_rows_difference(view), "") << "find marks";
+    view.setExtraSelections({});
+    EXPECT_EQ(kept_rows_difference(view), "") << "marks gone";
+
+    for (int k = 0; k < 3; ++k) {
+        view.append_card(Role::CLIENT, QStringLiteral("user"), QStringLiteral("又一句，第%1句").arg(k), Json(""),
+                         int(messages.size()) + k, false);
+        EXPECT_EQ(kept_rows_difference(view), "") << "appended " << k;
+    }
+    view.resize(480, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kept_rows_difference(view), "") << "narrower";
 }
 
 TEST(BlockListLayout, MarginsOfEveryKindCombineAsTheStockLayoutCombinesThem) {
