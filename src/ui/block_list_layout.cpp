@@ -118,6 +118,14 @@ double BlockListLayout::advance(std::size_t i) const {
     return entry.height + std::max(entry.bottom_margin, entries_[i + 1].top_margin);
 }
 
+bool BlockListLayout::frame_edges_changed() const {
+    const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    return left_edge_ != fixed(frame.leftMargin() + frame.border() + frame.padding()) ||
+           right_inset_ != fixed(frame.rightMargin() + frame.border() + frame.padding()) ||
+           top_edge_ != fixed(frame.topMargin() + frame.border() + frame.padding()) ||
+           bottom_inset_ != fixed(frame.bottomMargin() + frame.border() + frame.padding());
+}
+
 void BlockListLayout::relayout_all() {
     const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
     left_edge_ = fixed(frame.leftMargin() + frame.border() + frame.padding());
@@ -186,7 +194,7 @@ void BlockListLayout::documentChanged(int from, int charsRemoved, int charsAdded
     const int new_count = last_block.blockNumber() - first + 1;
     const int old_count = new_count - (count - int(entries_.size()));
     double repaint_from = 0;
-    if (entries_.empty() || page_width() != wrap_width_ || old_count < 0 ||
+    if (entries_.empty() || page_width() != wrap_width_ || frame_edges_changed() ||  old_count < 0 ||
         first + old_count > int(entries_.size())) {
         relayout_all();
     } else {

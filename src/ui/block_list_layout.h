@@ -55,6 +55,8 @@ private:
     };
 
     void relayout_all();
+    // The document margin (or the root frame's border or padding) is not what it was.
+    bool frame_edges_changed() const;
     // Replaces the entries [first, first + old_count) by the blocks [first, first + new_count).
     void relayout_range(int first, int old_count, int new_count);
     Entry layout_block(const QTextBlock& block) const;

@@ -186,13 +186,18 @@ TEST_F(BlockListLayoutTest, FullDrawInTheCounsellorRoleWithAnalyses) {
     expect_same_as_stock(view, "counsellor role");
 }
 
-TEST_F(BlockListLayoutTest, ChangesOfWidthLayEverythingOutAgain) {
+TEST_F(BlockListLayoutTest, ChangesOfWidthFontAndMarginLayEverythingOutAgain) {
     view.refresh_display(messages, Role::CLIENT, {}, false);
     for (int width : {340, 900, 601}) {
         view.resize(width, 400);
         QCoreApplication::processEvents();
         expect_same_as_stock(view, std::to_string(width).c_str());
     }
+    view.set_font_size(19);
+    view.refresh_display(messages, Role::CLIENT, {}, false);
+    expect_same_as_stock(view, "larger font");
+    view.document()->setDocumentMargin(9);
+    expect_same_as_stock(view, "wider document margin");
 }
 
 TEST_F(BlockListLayoutTest, EditsInPlaceKeepEveryLaterBlockWhereTheStockLayoutPutsIt) {
