@@ -194,7 +194,8 @@ void BlockListLayout::documentChanged(int from, int charsRemoved, int charsAdded
     const int new_count = last_block.blockNumber() - first + 1;
     const int old_count = new_count - (count - int(entries_.size()));
     double repaint_from = 0;
-    if (entries_.empty() || page_width() != wrap_width_ || frame_edges_changed() ||  old_count < 0 ||
+    if (entries_.empty() || page_width() != wrap_width_ || frame_edges_changed() ||
+        old_count < 0 ||
         first + old_count > int(entries_.size())) {
         relayout_all();
     } else {

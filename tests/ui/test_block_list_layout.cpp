@@ -157,8 +157,8 @@ void expect_same_as_stock(const TranscriptView& view, const char* moment) {
     const int middle = view.end_position() / 2;
     for (qreal top : {0.0, height / 3, height - 300}) {
         const QRectF band(0, top, width, 300);
-        EXPECT_EQ(painted(*view.document(), band, middle - 30, middle + 90),
-                  painted(*stock, band, middle - 30, middle + 90))
+        EXPECT_TRUE(painted(*view.document(), band, middle - 30, middle + 90) ==
+                    painted(*stock, band, middle - 30, middle + 90))
             << "band at " << top;
     }
 }
@@ -336,7 +336,7 @@ TEST(BlockListLayout, MarginsOfEveryKindCombineAsTheStockLayoutCombinesThem) {
     const auto stock = stock_copy(document);
     EXPECT_EQ(first_geometry_difference(document, *stock), "");
     const QRectF band(QPointF(0, 0), stock->documentLayout()->documentSize());
-    EXPECT_EQ(painted(document, band, 30, 140), painted(*stock, band, 30, 140));
+    EXPECT_TRUE(painted(document, band, 30, 140) == painted(*stock, band, 30, 140));
 }
 
 TEST(BlockListLayout, TheSupervisorPaneIsLaidOutAsByTheStockLayout) {
