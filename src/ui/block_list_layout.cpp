@@ -50,7 +50,7 @@ double BlockListLayout::page_width() const {
 
 // ---- layout -------------------------------------------------------------------------------
 
-BlockListLayout::Entry BlockListLayout::layout_block(const QTextBlock& block) const {
+BlockExtent BlockListLayout::layout_block(const QTextBlock& block) const {
     QTextLayout* layout = block.layout();
     const QTextBlockFormat format = block.blockFormat();
     const Qt::LayoutDirection direction = block.textDirection();
@@ -105,17 +105,8 @@ BlockListLayout::Entry BlockListLayout::layout_block(const QTextBlock& block) co
     layout->endLayout();
 
     const QRectF bounds = layout->boundingRect();
-    return Entry{bounds.height(), bounds.width(), fixed(format.topMargin()),
-                 fixed(format.bottomMargin())};
-}
-
-double BlockListLayout::advance(std::size_t i) const {
-    const Entry& entry = entries_[i];
-    if (i + 1 >= entries_.size()) {
-        return entry.height;
-    }
-    // Adjacent margins overlap: the larger of the two stands between the blocks.
-    return entry.height + std::max(entry.bottom_margin, entries_[i + 1].top_margin);
+    return BlockExtent{bounds.height(), bounds.width(), fixed(format.topMargin()),
+                       fixed(format.bottomMargin())};
 }
 
 bool BlockListLayout::frame_edges_changed() const {
@@ -134,50 +125,22 @@ void BlockListLayout::relayout_all() {
     bottom_inset_ = fixed(frame.bottomMargin() + frame.border() + frame.padding());
     wrap_width_ = page_width();
 
-    entries_.clear();
-    entries_.reserve(std::size_t(document()->blockCount()));
+    std::vector<BlockExtent> fresh;
+    fresh.reserve(std::size_t(document()->blockCount()));
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        entries_.push_back(layout_block(block));
+        fresh.push_back(layout_block(block));
     }
-    advances_.resize(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        advances_[i] = advance(i);
-    }
-    rebuild_tree();
+    blocks_.assign(std::move(fresh));
 }
 
 void BlockListLayout::relayout_range(int first, int old_count, int new_count) {
-    const auto at = std::size_t(first);
-    std::vector<Entry> fresh;
+    std::vector<BlockExtent> fresh;
     fresh.reserve(std::size_t(new_count));
     QTextBlock block = document()->findBlockByNumber(first);
     for (int k = 0; k < new_count && block.isValid(); ++k, block = block.next()) {
         fresh.push_back(layout_block(block));
     }
-    const bool same_count = old_count == new_count;
-    if (same_count) {
-        std::copy(fresh.begin(), fresh.end(), entries_.begin() + qsizetype(at));
-    } else {
-        entries_.erase(entries_.begin() + qsizetype(at),
-                       entries_.begin() + qsizetype(at) + old_count);
-        entries_.insert(entries_.begin() + qsizetype(at), fresh.begin(), fresh.end());
-        advances_.erase(advances_.begin() + qsizetype(at),
-                        advances_.begin() + qsizetype(at) + old_count);
-        advances_.insert(advances_.begin() + qsizetype(at), std::size_t(new_count), 0.0);
-    }
-    // The block before the range owns the gap above it; the range's own advances changed.
-    const std::size_t from = at > 0 ? at - 1 : 0;
-    const std::size_t to = std::min(entries_.size(), at + std::size_t(new_count) + 1);
-    for (std::size_t i = from; i < to; ++i) {
-        const double value = advance(i);
-        if (same_count) {
-            add_to_tree(i, value - advances_[i]);
-        }
-        advances_[i] = value;
-    }
-    if (!same_count) {
-        rebuild_tree();
-    }
+    blocks_.replace(std::size_t(first), std::size_t(old_count), fresh);
 }
 
 void BlockListLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
@@ -192,11 +155,11 @@ void BlockListLayout::documentChanged(int from, int charsRemoved, int charsAdded
     }
     const int first = first_block.isValid() ? first_block.blockNumber() : 0;
     const int new_count = last_block.blockNumber() - first + 1;
-    const int old_count = new_count - (count - int(entries_.size()));
+    const int old_count = new_count - (count - int(blocks_.size()));
     double repaint_from = 0;
-    if (entries_.empty() || page_width() != wrap_width_ || frame_edges_changed() ||
+    if (blocks_.size() == 0 || page_width() != wrap_width_ || frame_edges_changed() ||
         old_count < 0 ||
-        first + old_count > int(entries_.size())) {
+        first + old_count > int(blocks_.size())) {
         relayout_all();
     } else {
         repaint_from = first > 0 ? block_top(std::size_t(first - 1)) : 0;
@@ -214,72 +177,30 @@ void BlockListLayout::update_size() {
     double width = page_width();
     if (width <= 0) {
         width = 0;
-        for (const Entry& entry : entries_) {
-            width = std::max(width, entry.width);
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            width = std::max(width, blocks_.at(i).width);
         }
         width += left_edge_ + right_inset_;
     }
-    const double height = entries_.empty() ? 0 : top_edge_ + sum_before(entries_.size()) +
-                                                     bottom_inset_;
+    const double height =
+        blocks_.size() == 0 ? 0 : top_edge_ + blocks_.offset(blocks_.size()) + bottom_inset_;
     size_ = QSizeF(width, height);
 }
 
 // ---- running offsets ----------------------------------------------------------------------
 
-void BlockListLayout::rebuild_tree() {
-    tree_ = advances_;
-    for (std::size_t i = 0; i < tree_.size(); ++i) {
-        const std::size_t parent = i | (i + 1);
-        if (parent < tree_.size()) {
-            tree_[parent] += tree_[i];
-        }
-    }
-}
-
-void BlockListLayout::add_to_tree(std::size_t i, double delta) {
-    if (delta == 0) {
-        return;
-    }
-    for (; i < tree_.size(); i |= i + 1) {
-        tree_[i] += delta;
-    }
-}
-
-double BlockListLayout::sum_before(std::size_t i) const {
-    double sum = 0;
-    for (std::size_t k = i; k > 0; k &= k - 1) {
-        sum += tree_[k - 1];
-    }
-    return sum;
-}
-
 double BlockListLayout::block_top(std::size_t i) const {
-    return top_edge_ + sum_before(i);
+    return top_edge_ + blocks_.offset(i);
 }
 
 std::size_t BlockListLayout::first_block_ending_at_or_after(double y) const {
-    const std::size_t n = entries_.size();
+    const std::size_t n = blocks_.size();
     if (n == 0) {
         return 0;
     }
-    // The last block whose top is at or above y: a descent through the tree.
-    double rest = y - top_edge_;
-    std::size_t count = 0;
-    if (rest >= 0) {
-        std::size_t step = 1;
-        while (step * 2 <= n) {
-            step *= 2;
-        }
-        for (; step > 0; step /= 2) {
-            const std::size_t next = count + step;
-            if (next <= n && tree_[next - 1] <= rest) {
-                count = next;
-                rest -= tree_[next - 1];
-            }
-        }
-    }
-    const std::size_t k = std::min(count, n - 1);
-    auto bottom = [this](std::size_t i) { return block_top(i) + entries_[i].height; };
+    // The last block whose top is at or above y.
+    const std::size_t k = blocks_.last_starting_at_or_before(y - top_edge_);
+    auto bottom = [this](std::size_t i) { return block_top(i) + blocks_.at(i).height; };
     if (k > 0 && bottom(k - 1) >= y) {
         return k - 1;  // blocks that touch: the upper one owns the shared edge
     }
@@ -315,19 +236,19 @@ QRectF BlockListLayout::blockBoundingRect(const QTextBlock& block) const {
         return {};
     }
     const auto i = std::size_t(block.blockNumber());
-    if (i >= entries_.size()) {
+    if (i >= blocks_.size()) {
         return {};
     }
     place(block, i);
     // The box of the lines, at the layout's position (its own x offset is not added).
-    return QRectF(left_edge_, block_top(i), entries_[i].width, entries_[i].height);
+    return QRectF(left_edge_, block_top(i), blocks_.at(i).width, blocks_.at(i).height);
 }
 
 int BlockListLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
     const int last_position = document()->rootFrame()->lastPosition();
     const double y = fixed(point.y());
     const std::size_t i = first_block_ending_at_or_after(y);
-    if (i >= entries_.size()) {
+    if (i >= blocks_.size()) {
         return accuracy == Qt::ExactHit ? -1 : last_position;  // below the text
     }
     const QTextBlock block = document()->findBlockByNumber(int(i));
@@ -493,7 +414,7 @@ bool BlockListLayout::draw_kept(QPainter* painter, const PaintContext& context) 
 }
 
 void BlockListLayout::draw_blocks(QPainter* painter, const PaintContext& context) {
-    if (entries_.empty()) {
+    if (blocks_.size() == 0) {
         return;
     }
     const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
@@ -509,7 +430,7 @@ void BlockListLayout::draw_blocks(QPainter* painter, const PaintContext& context
 
     std::size_t i = first_block_ending_at_or_after(clip_top);
     QTextBlock block = document()->findBlockByNumber(int(i));
-    for (; block.isValid() && i < entries_.size(); block = block.next(), ++i) {
+    for (; block.isValid() && i < blocks_.size(); block = block.next(), ++i) {
         if (block_top(i) > clip_bottom) {
             break;
         }

@@ -4,6 +4,8 @@
 // it touched, finding a block by y is a binary search, and a paint visits only the clip. For
 // a view that hands it what lies under the text, it keeps the pixels of the shown rows and
 // paints again only the rows an edit or a scroll made new.
+#include "ui/block_offsets.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPalette>
@@ -46,25 +48,13 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    // What the flow keeps of a laid-out block; its text layout keeps the lines.
-    struct Entry {
-        double height = 0;         // of its lines, as the text layout's bounding box
-        double width = 0;          // of the bounding box
-        double top_margin = 0;     // rounded as the stock layout rounds them
-        double bottom_margin = 0;
-    };
-
     void relayout_all();
     // The document margin (or the root frame's border or padding) is not what it was.
     bool frame_edges_changed() const;
     // Replaces the entries [first, first + old_count) by the blocks [first, first + new_count).
     void relayout_range(int first, int old_count, int new_count);
-    Entry layout_block(const QTextBlock& block) const;
-    // The distance from the top of block i to the top of block i + 1.
-    double advance(std::size_t i) const;
-    void rebuild_tree();
-    void add_to_tree(std::size_t i, double delta);
-    double sum_before(std::size_t i) const;  // of the advances of blocks [0, i)
+    // Lays the block's lines out; what the flow keeps of it (its text layout keeps the lines).
+    BlockExtent layout_block(const QTextBlock& block) const;
     // The first block whose bottom is at or below y, or the block count when none is.
     std::size_t first_block_ending_at_or_after(double y) const;
     double block_top(std::size_t i) const;
@@ -83,9 +73,7 @@ private:
     double bottom_inset_ = 0;
     double wrap_width_ = -1;  // the page width the entries were laid out for
 
-    std::vector<Entry> entries_;
-    std::vector<double> advances_;
-    std::vector<double> tree_;  // Fenwick tree over advances_
+    BlockOffsets blocks_;
     QSizeF size_;
 
     // The kept rows: an image of the shown rect, valid for document rows [valid_top_,
