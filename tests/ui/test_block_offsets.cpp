@@ -72,6 +72,20 @@ TEST(BlockOffsets, FollowsThePlainSumThroughRandomReplacements) {
     }
 }
 
+TEST(BlockOffsets, ATopMarginChangedAnywhereMovesEveryBlockBelowIt) {
+    // Wherever the changed block stands (first of a chunk or not), the gap above it changes.
+    std::vector<BlockExtent> model;
+    for (int k = 0; k < 1400; ++k) model.push_back({double(1 + k % 7), 10, double(k % 3), double(k % 5)});
+    BlockOffsets offsets;
+    offsets.assign(model);
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        model[i].top_margin = 30 + double(i % 4);
+        offsets.replace(i, 1, {model[i]});
+        ASSERT_EQ(offsets.offset(model.size()), summed(model).back()) << "block " << i;
+    }
+    EXPECT_EQ(first_difference(offsets, model), "");
+}
+
 TEST(BlockOffsets, ALoneBlockReplacedByNoneAndThenSome) {
     BlockOffsets offsets;
     offsets.assign({{10, 5, 1, 2}});
