@@ -158,8 +158,7 @@ void BlockListLayout::documentChanged(int from, int charsRemoved, int charsAdded
     const int old_count = new_count - (count - int(blocks_.size()));
     double repaint_from = 0;
     if (blocks_.size() == 0 || page_width() != wrap_width_ || frame_edges_changed() ||
-        old_count < 0 ||
-        first + old_count > int(blocks_.size())) {
+        old_count < 0 || first + old_count > int(blocks_.size())) {
         relayout_all();
     } else {
         repaint_from = first > 0 ? block_top(std::size_t(first - 1)) : 0;
