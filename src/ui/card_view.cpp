@@ -1,9 +1,11 @@
 #include "ui/card_view.h"
 
+#include "ui/block_list_layout.h"
 #include "ui/theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -23,12 +25,30 @@ CardView::CardView(int font_size, QWidget* parent)
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     document()->setDefaultTextOption(option);
+    // Cards are plain paragraphs: a layout that places each block by running offsets lays out
+    // only what an edit touched, where the stock one moves every block after it.
+    // It also keeps the painted rows: a scroll or an appended card paints only the new rows.
+    auto* layout = new BlockListLayout(document());
+    document()->setDocumentLayout(layout);
+    layout->keep_painted_rows(viewport(), [this](QPainter& painter, const QRect& rect, int shown_top) {
+        painter.fillRect(rect, viewport()->palette().brush(viewport()->backgroundRole()));
+        paint_line_fills(painter, shown_top, rect.bottom() + 1);
+    });
+    paints_fills_with_text_ = true;
     // The view paints its own background, so a scroll moves the pixels already drawn and
     // paints only the strip it uncovers (an appended card then costs a strip, not a view).
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void CardView::paintEvent(QPaintEvent* event) {
+    if (auto* layout = qobject_cast<BlockListLayout*>(document()->documentLayout())) {
+        // The layout paints the background and the line fills with the text.
+        layout->set_shown_rect(QRect(QPoint(horizontalScrollBar()->value(),
+                                            verticalScrollBar()->value()),
+                                     viewport()->size()));
+        TaggedTextView::paintEvent(event);
+        return;
+    }
     if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
         QPainter painter(viewport());
         painter.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));

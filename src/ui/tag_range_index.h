@@ -1,10 +1,14 @@
 #pragma once
 // The ranges of every tag of a text, kept current under inserts, deletions and tag changes
 // without reading the text: what lets a tagged view answer "where is this tag" in O(ranges).
+// An edit that moves text is logged, not applied to every tag; a tag's ranges catch up with
+// the log when the tag is next read or changed, so an edit costs only the tags it touches.
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace tessomir::ui {
 
@@ -36,7 +40,22 @@ public:
     QStringList tags() const;
 
 private:
-    QHash<QString, QList<TagRange>> ranges_;
+    // An insertion of `length` characters at `position`, or the removal of that many there.
+    struct Move {
+        int position;
+        int length;
+        bool removal;
+    };
+    struct Tag {
+        QList<TagRange> ranges;
+        std::size_t moves_seen = 0;  // how much of the log the ranges reflect
+    };
+    // The tag's entry with its ranges brought up to date; created (up to date) when new.
+    Tag& current(const QString& name) const;
+    void catch_up(Tag& tag) const;
+
+    mutable QHash<QString, Tag> tags_;
+    std::vector<Move> moves_;
 };
 
 }  // namespace tessomir::ui

@@ -746,40 +746,50 @@ QRectF TaggedTextView::block_rect(const QTextBlock& block) const {
     return box;
 }
 
-void TaggedTextView::paintEvent(QPaintEvent* event) {
+void TaggedTextView::paint_line_fills(QPainter& painter, int from_y, int to_y) const {
     // Line fills: a tag with a background that starts a line paints the whole line between
     // its margins (or the line's margins when it has none), lowest priority first.
-    if (!styles_.isEmpty() && document()->characterCount() > 1) {
+    if (styles_.isEmpty() || document()->characterCount() <= 1) {
+        return;
+    }
+    const qreal margin = document()->documentMargin();
+    const qreal width = document()->textWidth() > 0 ? document()->textWidth()
+                                                    : viewport()->width();
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const int first = layout->hitTest(QPointF(horizontalScrollBar()->value(), from_y),
+                                      Qt::FuzzyHit);
+    for (QTextBlock block = document()->findBlock(first); block.isValid();
+         block = block.next()) {
+        const QRectF box = block_rect(block);
+        if (box.top() > to_y) {
+            break;
+        }
+        const QStringList tags =
+            sorted_by_priority(block.blockFormat().property(TagsProperty).toStringList());
+        const QTextBlockFormat format = block.blockFormat();
+        for (const QString& tag : tags) {
+            auto style = styles_.constFind(tag);
+            if (style == styles_.constEnd() || !style->background) {
+                continue;
+            }
+            const qreal left = margin + (style->left_margin_wrapped
+                                             ? *style->left_margin_wrapped
+                                             : format.leftMargin());
+            const qreal right = width - margin -
+                                (style->right_margin ? *style->right_margin
+                                                     : format.rightMargin());
+            painter.fillRect(QRectF(left, box.top(), right - left, box.height()),
+                             *style->background);
+        }
+    }
+}
+
+void TaggedTextView::paintEvent(QPaintEvent* event) {
+    if (!paints_fills_with_text_) {
         QPainter painter(viewport());
         const QPoint offset = scroll_offset_of(this);
-        const qreal margin = document()->documentMargin();
-        const qreal width = document()->textWidth() > 0 ? document()->textWidth()
-                                                        : viewport()->width();
-        const int first = cursorForPosition(QPoint(0, 0)).position();
-        for (QTextBlock block = document()->findBlock(first); block.isValid();
-             block = block.next()) {
-            const QRectF box = block_rect(block).translated(-offset);
-            if (box.top() > viewport()->height()) {
-                break;
-            }
-            const QStringList tags =
-                sorted_by_priority(block.blockFormat().property(TagsProperty).toStringList());
-            const QTextBlockFormat format = block.blockFormat();
-            for (const QString& tag : tags) {
-                auto style = styles_.constFind(tag);
-                if (style == styles_.constEnd() || !style->background) {
-                    continue;
-                }
-                const qreal left = margin + (style->left_margin_wrapped
-                                                 ? *style->left_margin_wrapped
-                                                 : format.leftMargin());
-                const qreal right = width - margin -
-                                    (style->right_margin ? *style->right_margin
-                                                         : format.rightMargin());
-                painter.fillRect(QRectF(left - offset.x(), box.top(), right - left, box.height()),
-                                 *style->background);
-            }
-        }
+        painter.translate(-offset);
+        paint_line_fills(painter, offset.y(), offset.y() + viewport()->height());
     }
     QTextEdit::paintEvent(event);
 }

@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
 
 // The index against the plainest model of a tagged text, one tag set per character, under a
-// long run of random edits of every kind.
-TEST(TagRangeIndex, FollowsAPerCharacterModelThroughRandomEdits) {
+// long run of random edits of every kind; each tag is read back every `read_every` steps.
+void follow_model_through_random_edits(int read_every) {
     const QStringList names = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     std::vector<QSet<QString>> chars;  // the model
     TagRangeIndex index;
@@ -191,6 +191,7 @@ TEST(TagRangeIndex, FollowsAPerCharacterModelThroughRandomEdits) {
             }
         }
         for (const QString& tag : names) {
+            if ((step + int(tag[0].unicode())) % read_every != 0) continue;
             Ranges expected;
             for (int k = 0; k < int(chars.size()); ++k) {
                 if (!chars[size_t(k)].contains(tag)) continue;
@@ -207,6 +208,16 @@ TEST(TagRangeIndex, FollowsAPerCharacterModelThroughRandomEdits) {
             index.clear();
         }
     }
+}
+
+TEST(TagRangeIndex, FollowsAPerCharacterModelThroughRandomEdits) {
+    follow_model_through_random_edits(1);
+}
+
+// Edits that move text are applied to a tag only when it is next read or changed: a tag left
+// alone through many of them still reads back right.
+TEST(TagRangeIndex, ATagReadRarelyCatchesUpWithEveryEditSinceItsLastRead) {
+    follow_model_through_random_edits(37);
 }
 
 }  // namespace

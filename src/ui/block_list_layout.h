@@ -1,0 +1,94 @@
+#pragma once
+// A document layout for long texts of plain paragraphs (no tables, frames, floats, lists or
+// inline objects): the same geometry as the stock layout, but an edit lays out only the blocks
+// it touched, finding a block by y is a binary search, and a paint visits only the clip. For
+// a view that hands it what lies under the text, it keeps the pixels of the shown rows and
+// paints again only the rows an edit or a scroll made new.
+#include "ui/block_offsets.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPalette>
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+#include <vector>
+
+class QTextBlock;
+class QTextDocument;
+
+namespace tessomir::ui {
+
+class BlockListLayout : public QAbstractTextDocumentLayout {
+    Q_OBJECT
+public:
+    explicit BlockListLayout(QTextDocument* document);
+
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override;
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame* frame) const override;
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    // What a view paints under the text of a document rect (its background, line fills), on a
+    // painter in document coordinates; `shown_top` is the document y of the view's top row.
+    using Underlay = std::function<void(QPainter& painter, const QRect& rect, int shown_top)>;
+    // Paints on `surface` (the view's viewport) go through kept rows: the underlay and the
+    // text are painted together, once per row until an edit or a change of look.
+    void keep_painted_rows(QWidget* surface, Underlay underlay);
+    // The part of the document the surface shows, before each paint of it.
+    void set_shown_rect(const QRect& document_rect);
+    // The next paint paints every row again.
+    void forget_kept_rows();
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    void relayout_all();
+    // The document margin (or the root frame's border or padding) is not what it was.
+    bool frame_edges_changed() const;
+    // Replaces the entries [first, first + old_count) by the blocks [first, first + new_count).
+    void relayout_range(int first, int old_count, int new_count);
+    // Lays the block's lines out; what the flow keeps of it (its text layout keeps the lines).
+    BlockExtent layout_block(const QTextBlock& block) const;
+    // The first block whose bottom is at or below y, or the block count when none is.
+    std::size_t first_block_ending_at_or_after(double y) const;
+    double block_top(std::size_t i) const;
+    // Puts the block's text layout where the flow puts it (moved blocks are placed lazily).
+    void place(const QTextBlock& block, std::size_t i) const;
+    void update_size();
+    void draw_blocks(QPainter* painter, const PaintContext& context);
+    // Paints through the kept rows; false when the painter is not one they can serve.
+    bool draw_kept(QPainter* painter, const PaintContext& context);
+    void forget_rows_from(double y);
+
+    double page_width() const;
+    double left_edge_ = 0;
+    double right_inset_ = 0;
+    double top_edge_ = 0;
+    double bottom_inset_ = 0;
+    double wrap_width_ = -1;  // the page width the entries were laid out for
+
+    BlockOffsets blocks_;
+    QSizeF size_;
+
+    // The kept rows: an image of the shown rect, valid for document rows [valid_top_,
+    // valid_bottom_), and what the pixels were painted with.
+    QWidget* surface_ = nullptr;
+    Underlay underlay_;
+    QRect shown_;
+    QImage rows_;
+    QRect rows_rect_;
+    int valid_top_ = 0;
+    int valid_bottom_ = 0;
+    QList<Selection> kept_selections_;
+    QPalette kept_palette_;
+    int kept_cursor_ = -1;
+    QPalette surface_palette_;
+};
+
+}  // namespace tessomir::ui
