@@ -2,9 +2,10 @@
 // The libcurl functions the HTTP client calls, looked up in the system library on the first
 // request instead of linked: the program starts without loading curl and its TLS, LDAP and
 // Kerberos dependencies. The table holds pointers only, so no symbol of ours shadows curl's.
+#include "services/function_table.h"
+
 #include <QString>
 #include <curl/curl.h>
-#include <optional>
 
 namespace tessomir {
 
@@ -20,10 +21,7 @@ struct CurlApi {
     void (*slist_free_all)(curl_slist* list);
 };
 
-struct CurlLibrary {
-    std::optional<CurlApi> api;   // empty when the library or one of its functions is missing
-    QString error;                // why, when empty
-};
+using CurlLibrary = FunctionTable<CurlApi>;
 
 // Loads `file` (a path or a library name such as "libcurl.so.4") and resolves every function;
 // on success curl_global_init has run. The library stays loaded for the life of the process.

@@ -2,8 +2,9 @@
 // The PortAudio functions capture and playback call, looked up in the system library on first
 // use instead of linked: the program starts without loading PortAudio, ALSA and JACK. The table
 // holds pointers only, so no symbol of ours shadows PortAudio's.
+#include "services/function_table.h"
+
 #include <QString>
-#include <optional>
 #include <portaudio.h>
 
 namespace tessomir {
@@ -25,10 +26,7 @@ struct PortAudioApi {
     PaError (*write_stream)(PaStream* stream, const void* buffer, unsigned long frames);
 };
 
-struct PortAudioLibrary {
-    std::optional<PortAudioApi> api;   // empty when the library or one of its functions is missing
-    QString error;                     // why, when empty
-};
+using PortAudioLibrary = FunctionTable<PortAudioApi>;
 
 // Loads `file` (a path or a library name such as "libportaudio.so.2") and resolves every
 // function. The library stays loaded for the life of the process.
