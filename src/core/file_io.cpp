@@ -89,6 +89,10 @@ public:
         piece.assign(data, data + size);
         {
             std::lock_guard lock(mutex_);
+            // The writer may have failed while the piece was copied: that failure is the answer.
+            if (failure_) {
+                std::rethrow_exception(failure_);
+            }
             queue_.push_back(std::move(piece));
         }
         changed_.notify_all();
@@ -113,6 +117,10 @@ private:
             if (queue_.empty()) {
                 return;   // stopped
             }
+            if (failure_) {
+                queue_.clear();   // nothing is written after a failure
+                continue;
+            }
             std::vector<char> piece = std::move(queue_.front());
             queue_.pop_front();
             writing_ = true;
@@ -125,8 +133,10 @@ private:
             }
             lock.lock();
             writing_ = false;
-            if (failure) {
-                failure_ = failure;
+            if (failure && !failure_) {
+                failure_ = failure;   // the first failure is the one the save reports
+            }
+            if (failure_) {
                 queue_.clear();
             }
             spare_.push_back(std::move(piece));

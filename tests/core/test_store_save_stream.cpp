@@ -309,7 +309,7 @@ TEST(StoreSave, WriteFailingPartWayKeepsTheOldFileAndLeavesNoTemporaryFile) {
         ::setrlimit(RLIMIT_FSIZE, &old_limit);
         std::signal(SIGXFSZ, SIG_DFL);
         ASSERT_FALSE(reason.isEmpty()) << "the save must fail at " << limit;
-        EXPECT_TRUE(reason.contains(QStringLiteral("写入不完整（%1/").arg(limit))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("写入不完整（%1/").arg(limit))) << reason.toStdString() << " at " << limit;
         const QStringList errors = log.lines(QtCriticalMsg);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_EQ(errors[0], QStringLiteral("保存来访者数据失败: ") + reason);
