@@ -57,12 +57,11 @@ public:
     // Writes the settings (with or without a chat key pointing at the fake server) and
     // starts the application.
     void start(bool with_key = true) {
-        AppConfig config(data_file(home.data_dir(), CONFIG_FILE), home.key_file());
         if (with_key) {
-            config.deepseek_key = QStringLiteral("sk-test-secret");
-            config.endpoints.deepseek = server.base_url();
+            write_chat_settings(home, server);
+        } else {
+            AppConfig(data_file(home.data_dir(), CONFIG_FILE), home.key_file()).save();
         }
-        config.save();
         AppContext context = test_context(home);
         context.audio_probe = [status = audio] { return status; };
         context.load_in_background = background;

@@ -27,12 +27,7 @@ TEST(ExitCancelsJobs, ARequestInFlightOrARetryPauseEndsWhenTheEngineGoes) {
     for (const Case c : {Case{"waiting on a reply due in 6 s", false}, Case{"in a retry pause", true}}) {
         TempHome home;
         FakeChatServer server;
-        {
-            AppConfig config(data_file(home.data_dir(), CONFIG_FILE), home.key_file());
-            config.deepseek_key = QStringLiteral("sk-test-secret");
-            config.endpoints.deepseek = server.base_url();
-            config.save();
-        }
+        write_chat_settings(home, server);
         if (c.fail_first) server.reply_status(500, "down");
         server.reply_content(QStringLiteral("迟到的回复"), 6000);
         FakeView view;

@@ -27,12 +27,7 @@ const QString kSummaryReply = QStringLiteral("来访者谈到工作压力。\n{\
 TEST(SaveWaitWindow, TheWindowKeepsProcessingEventsWhileTheSummaryIsAsked) {
     TempHome home;
     FakeChatServer server;
-    {
-        AppConfig config(data_file(home.data_dir(), CONFIG_FILE), home.key_file());
-        config.deepseek_key = QStringLiteral("sk-test-secret");
-        config.endpoints.deepseek = server.base_url();
-        config.save();
-    }
+    write_chat_settings(home, server);
     std::unique_ptr<Scheduler> scheduler = make_qt_scheduler();
     std::unique_ptr<WorkerPool> pool = make_thread_pool(3);
     ScriptedBoxes boxes;
