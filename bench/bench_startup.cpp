@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
+#include <ctime>
 
 namespace {
 
@@ -30,6 +31,13 @@ long peak_kb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// CPU time of the main thread, to tell computing from waiting in --phases.
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 [[noreturn]] void quit() {
@@ -91,10 +99,15 @@ int main(int argc, char** argv) {
     const QByteArray option = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const bool phases = option == "--phases";
     qint64 last_ns = 0;
+    double last_cpu_ms = 0;
     auto phase = [&](const char* name) {
         const qint64 now = g_since_main.nsecsElapsed();
-        if (phases) std::fprintf(stderr, "%-22s %7.2f ms\n", name, double(now - last_ns) / 1e6);
+        const double cpu_ms = thread_cpu_ms();
+        if (phases)
+            std::fprintf(stderr, "%-22s %7.2f ms (cpu %.2f ms)\n", name, double(now - last_ns) / 1e6,
+                         cpu_ms - last_cpu_ms);
         last_ns = now;
+        last_cpu_ms = cpu_ms;
     };
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
