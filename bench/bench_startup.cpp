@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "engine/scheduler.h"
 #include "ui/application.h"
+#include "ui/startup_prefetch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,6 +96,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace tessomir;
     g_since_main.start();
     const QByteArray option = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     const bool phases = option == "--phases";
@@ -109,12 +111,12 @@ int main(int argc, char** argv) {
         last_ns = now;
         last_cpu_ms = cpu_ms;
     };
+    ui::StartupPrefetch prefetch;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
     phase("QApplication");
-    using namespace tessomir;
     install_log_handler();
-    ui::prepare_application(app);
+    ui::prepare_application(app, &prefetch);
     phase("prepare_application");
     AppContext context = ui::default_app_context();
     context.on_stores_loaded = on_stores_loaded;

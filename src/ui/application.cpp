@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/resources.h"
 #include "core/secret_box.h"
+#include "ui/startup_prefetch.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
 
@@ -30,32 +31,42 @@ constexpr int kInstalledIconSizes[] = {TESSOMIR_ICON_SIZES};
 
 // Decoded by the built-in PNG reader outright: a reader that may guess the format first
 // loads and asks every image-format plugin (GIF, ICO, JPEG, and SVG with the SVG library).
-QPixmap read_png(const QString& path) {
+// Premultiplied, the form a pixmap keeps, so making the icon's pixmaps copies nothing.
+QImage read_png(const QString& path) {
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    const QImage image = reader.read();
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace
 
-QIcon application_icon() {
+QList<QImage> application_icon_images() {
     // The installed hicolor icons by their own paths in the data directories, the user's first:
     // a theme lookup would read the icon themes' indexes and probe dozens of directories
     // (and load the SVG icon engine) before the window can open.
-    QIcon icon;
+    QList<QImage> images;
     for (int size : kInstalledIconSizes) {
         const QString file = QStandardPaths::locate(
             QStandardPaths::GenericDataLocation, QStringLiteral("icons/hicolor/%1x%1/apps/tessomir.png").arg(size));
         if (file.isEmpty()) continue;
-        if (const QPixmap pixmap = read_png(file); !pixmap.isNull()) icon.addPixmap(pixmap);
+        if (QImage image = read_png(file); !image.isNull()) images.append(std::move(image));
     }
-    if (icon.isNull()) {
-        icon.addPixmap(read_png(resource_path(LOGO_RELATIVE_PATH)));
+    if (images.isEmpty()) {
+        if (QImage logo = read_png(resource_path(LOGO_RELATIVE_PATH)); !logo.isNull()) images.append(std::move(logo));
     }
+    return images;
+}
+
+QIcon application_icon(const QList<QImage>& images) {
+    QIcon icon;
+    for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 
-QTranslator* prepare_application(QApplication& app) {
+QIcon application_icon() { return application_icon(application_icon_images()); }
+
+QTranslator* prepare_application(QApplication& app, StartupPrefetch* prefetch) {
     // Families that render Chinese in place of the theme family on Linux and macOS, then the
     // colour emoji face for the toolbar's and the cards' emoji. The analysis icon names its own
     // monochrome symbol face, so its colour still tells an analysed message from a waiting one.
@@ -80,7 +91,7 @@ QTranslator* prepare_application(QApplication& app) {
     app.setPalette(palette);
     app.setStyleSheet(application_style_sheet());
     // Every window, the main one first, carries our logo in the title bar and the task bar.
-    app.setWindowIcon(application_icon());
+    app.setWindowIcon(prefetch ? application_icon(prefetch->take_icon_images()) : application_icon());
 
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"),
@@ -119,8 +130,8 @@ AssembledApplication::~AssembledApplication() {
     scheduler_.reset();
 }
 
-int run_application(QApplication& app) {
-    prepare_application(app);
+int run_application(QApplication& app, StartupPrefetch& prefetch) {
+    prepare_application(app, &prefetch);
     AssembledApplication assembled(default_app_context(), make_qt_scheduler(), make_thread_pool(3));
     assembled.window().show();
     return app.exec();
