@@ -7,7 +7,9 @@ endif()
 if(NOT mapped MATCHES "libQt6Widgets")
   message(FATAL_ERROR "ldd shows no Qt Widgets, the listing is not what it should be:\n${mapped}")
 endif()
-foreach(library libcurl libportaudio libasound libjack libQt6Charts libQt6OpenGLWidgets)
+# libzip comes with libcrypto and libbz2, which nothing else the program links needs; liblzma is
+# no sign of it, Qt's D-Bus brings that one through libsystemd.
+foreach(library libcurl libportaudio libasound libjack libQt6Charts libQt6OpenGLWidgets libzip libcrypto libbz2)
   if(mapped MATCHES "${library}[^ ]*\\.so")
     message(FATAL_ERROR "${library} is mapped at start:\n${mapped}")
   endif()

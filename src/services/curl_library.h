@@ -2,7 +2,7 @@
 // The libcurl functions the HTTP client calls, looked up in the system library on the first
 // request instead of linked: the program starts without loading curl and its TLS, LDAP and
 // Kerberos dependencies. The table holds pointers only, so no symbol of ours shadows curl's.
-#include "services/function_table.h"
+#include "core/function_table.h"
 
 #include <QString>
 #include <curl/curl.h>

@@ -2,7 +2,7 @@
 // The PortAudio functions capture and playback call, looked up in the system library on first
 // use instead of linked: the program starts without loading PortAudio, ALSA and JACK. The table
 // holds pointers only, so no symbol of ours shadows PortAudio's.
-#include "services/function_table.h"
+#include "core/function_table.h"
 
 #include <QString>
 #include <portaudio.h>
