@@ -158,6 +158,7 @@ void CounselingApp::start_loads() {
     const QString rounds_file = data_path(context_, CLIENT_MODE_SESSIONS_FILE);
     stores_load_ = std::make_shared<OnceTask<std::unique_ptr<ClientLibrary>>>(
         [clients_file, rounds_file] { return std::make_unique<ClientLibrary>(clients_file, rounds_file); });
+    // The probe is made now, so a press waits for it, but submitted only after the first paint.
     const std::function<AudioCaptureStatus()> probe = context_.audio_probe;
     audio_probe_ = std::make_shared<OnceTask<AudioCaptureStatus>>(
         [probe] { return probe ? probe() : AudioCaptureStatus::LibraryMissing; });
@@ -171,6 +172,14 @@ void CounselingApp::start_loads() {
             if (auto app = alive.lock()) (*app)->library();
         });
     });
+}
+
+void CounselingApp::on_window_painted() {
+    // Nothing left to probe after the constructor's start, or after a press that ran the probe.
+    if (!audio_probe_ || audio_probe_submitted_) return;
+    audio_probe_submitted_ = true;
+    std::weak_ptr<CounselingApp*> alive = self_;
+    std::shared_ptr<Scheduler> scheduler = gate_;
     pool_.submit([task = audio_probe_, alive, scheduler] {
         task->run();
         scheduler->post([alive] {

@@ -49,8 +49,10 @@ struct AppContext {
     RandomInt random = default_random_int();   // draws of the random client background
     std::function<AudioCaptureStatus()> audio_probe = probe_audio_capture;   // probed once at start
     AudioSourceFactory audio_source = make_portaudio_source;        // push-to-talk capture
-    // The client profiles, the client-mode rounds and the audio probe are read on the worker
-    // pool after the window is built, so the first paint never waits for them. Off: read in the
+    // The client profiles and the client-mode rounds are read on the worker pool while the
+    // window is built, so the first paint never waits for them; the audio probe goes to the
+    // pool once the window has been painted (on_window_painted), so loading the sound
+    // libraries does not compete with building and painting it. Off: both done in the
     // constructor before the window is built (the tests' start, whose state is the same).
     bool load_in_background = true;
     // Called on the UI thread right after the stores loaded in the background have been
@@ -62,10 +64,10 @@ class CounselingApp {
 public:
     // Runs the start-up sequence: settings, services, therapies, state, log, then
     // view.create_widgets(*this), the first reset, and view.show_api_dialog() 100 ms later
-    // (through the Scheduler) when no chat key is set. The two record stores and the audio
-    // probe run on the worker pool meanwhile (see AppContext::load_in_background); their
-    // results are applied on the UI thread when they arrive, or earlier, waiting for them, by
-    // the first operation that needs them.
+    // (through the Scheduler) when no chat key is set. The two record stores load on the
+    // worker pool meanwhile, the audio probe after the window's first paint (see
+    // AppContext::load_in_background); their results are applied on the UI thread when they
+    // arrive, or earlier, waiting for them, by the first operation that needs them.
     CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool, AppContext context);
     ~CounselingApp();
     CounselingApp(const CounselingApp&) = delete;
@@ -120,6 +122,12 @@ public:
     ClientModeSessionStore& client_mode_store() { return library().client_mode_store(); }
     // The space bar and the talk button; the window forwards its key and button events here.
     PushToTalk& push_to_talk() { return *push_to_talk_; }
+
+    // The window has been painted for the first time: in the background start the audio
+    // probe goes to the worker pool now. Only its first call counts; after a push-to-talk
+    // press that already ran the probe, and in the start that probed in the constructor, it
+    // does nothing.
+    void on_window_painted();
 
     // ---- conversation ----
     void init_services();
@@ -249,6 +257,7 @@ private:
     std::unique_ptr<ClientLibrary> clients_;
     std::shared_ptr<OnceTask<std::unique_ptr<ClientLibrary>>> stores_load_;
     std::shared_ptr<OnceTask<AudioCaptureStatus>> audio_probe_;   // null once applied
+    bool audio_probe_submitted_ = false;   // handed to the pool (after the first paint)
     // The live system entry was built without the client-mode rounds (the opening conversation
     // while the stores load); it is rebuilt when they arrive.
     bool system_entry_before_load_ = false;

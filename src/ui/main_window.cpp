@@ -450,6 +450,20 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (first_paint_reported_ || !app_) {
+        return;
+    }
+    first_paint_reported_ = true;
+    // Posted: the window's children are painted and the frame reaches the screen first.
+    scheduler_.post([w = QPointer<MainWindow>(this)] {
+        if (w && w->app_) {
+            w->app_->on_window_painted();
+        }
+    });
+}
+
 // ---------------------------------------------------------------- View
 
 void MainWindow::show_api_dialog() {

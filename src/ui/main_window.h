@@ -164,6 +164,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The first one tells the engine, once it has been handled, that the window is on screen.
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -198,6 +200,7 @@ private:
     int supervisor_font_size_ = 14;
     ToolTip* client_style_tip_ = nullptr;
     bool first_split_done_ = false;
+    bool first_paint_reported_ = false;
     QRect opened_normal_;
     FindBar* find_bar_ = nullptr;
     std::vector<QAction*> shortcuts_;

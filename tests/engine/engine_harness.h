@@ -13,6 +13,7 @@
 #include "core/paths.h"
 
 #include <QFile>
+#include <atomic>
 #include <memory>
 #include <ostream>
 
@@ -43,8 +44,9 @@ public:
     FakeChatServer server;
     std::unique_ptr<CounselingApp> app;
     std::vector<int> draws;   // scripted answers of the random source, consumed in order
-    // Start as the program does: stores and audio probe as jobs on the pool (which runs them
-    // only when told), applied when their posted results run or when an operation needs them.
+    // Start as the program does: the stores as a job on the pool (which runs it only when
+    // told), the audio probe as one once on_window_painted() is called, applied when their
+    // posted results run or when an operation needs them.
     bool background = false;
     AudioCaptureStatus audio = AudioCaptureStatus::LibraryMissing;   // what the probe finds
     std::function<void()> on_stores_loaded;
@@ -63,7 +65,10 @@ public:
             AppConfig(data_file(home.data_dir(), CONFIG_FILE), home.key_file()).save();
         }
         AppContext context = test_context(home);
-        context.audio_probe = [status = audio] { return status; };
+        context.audio_probe = [status = audio, runs = probe_runs_] {
+            ++*runs;
+            return status;
+        };
         context.load_in_background = background;
         context.on_stores_loaded = on_stores_loaded;
         context.random = [this](int low, int high) {
@@ -110,6 +115,12 @@ public:
         for (const auto& m : app->messages()) out << m.role;
         return out;
     }
+
+    // How often the audio probe has run, on any thread.
+    int probe_runs() const { return *probe_runs_; }
+
+private:
+    std::shared_ptr<std::atomic<int>> probe_runs_ = std::make_shared<std::atomic<int>>(0);
 };
 
 inline ClientProfile profile_named(const QString& name, const QString& gender = QStringLiteral("女性")) {

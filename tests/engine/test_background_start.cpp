@@ -1,5 +1,6 @@
 // The start as the program runs it: the window and the opening conversation first, the client
-// stores and the audio probe on the worker pool, applied when they arrive. What the user ends up
+// stores on the worker pool, the audio probe there once the window has been painted, applied
+// when they arrive. What the user ends up
 // with is what the start that read everything in the constructor gave, and nothing the user
 // does meanwhile sees, or writes, a store that has not been read yet.
 #include "core/json.h"
@@ -80,8 +81,10 @@ Shown shown(EngineHarness& h) {
     return s;
 }
 
-// Lets the pool's jobs run and their posted results be applied.
+// The window reports its first paint, as the real one does; then the pool's jobs run and
+// their posted results are applied.
 void let_loads_finish(EngineHarness& h) {
+    h.app->on_window_painted();
     h.pool.run_all();
     h.scheduler.run_posted();
 }
@@ -104,7 +107,7 @@ TEST(BackgroundStart, TheWindowAndTheOpeningConversationComeBeforeTheStores) {
     EXPECT_TRUE(h.view.calls.contains(QStringLiteral("refresh_display|end")));
     EXPECT_FALSE(h.app->stores_loaded());
     EXPECT_FALSE(h.app->audio_probed());
-    EXPECT_EQ(h.pool.pending(), 2);
+    EXPECT_EQ(h.pool.pending(), 1);   // the stores; the probe waits for the window's paint
     EXPECT_EQ(h.app->messages().size(), 2u);
     // Nothing about the clients is put on the window before they are known; in the opening
     // role the client controls are hidden anyway.
@@ -321,10 +324,13 @@ TEST(BackgroundStart, ClosingDuringTheLoadWritesNothing) {
         const char* name;
         bool real_workers;
         QByteArray clients;   // empty: the fixture
+        bool painted = false;   // the audio probe is on the pool too
     } cases[] = {
         {"queued jobs, never run", false, {}},
         {"real workers, closed at once", true, {}},
         {"an unreadable store, closed before it was read", false, "[{\"name\": "},
+        {"queued jobs and the probe after the paint, never run", false, {}, true},
+        {"real workers, the probe after the paint, closed at once", true, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,6 +349,7 @@ TEST(BackgroundStart, ClosingDuringTheLoadWritesNothing) {
         AppContext context = test_context(home);
         context.load_in_background = true;
         auto app = std::make_unique<CounselingApp>(view, scheduler, pool, std::move(context));
+        if (c.painted) app->on_window_painted();
         app->cancel_jobs();
         app.reset();
         threads.reset();        // joins the workers
@@ -379,6 +386,84 @@ TEST(BackgroundStart, APressBeforeTheAudioProbeHasAnsweredIsJudgedByItsAnswer) {
         EXPECT_TRUE(h.app->audio_probed());
         EXPECT_EQ(h.app->availability().audio_capture_status, c.probed);
         EXPECT_EQ(h.app->availability().audio_capture, c.probed == AudioCaptureStatus::Available);
+    }
+}
+
+TEST(BackgroundStart, TheAudioProbeRunsOnlyOnceTheWindowHasBeenPainted) {
+    const struct {
+        const char* name;
+        bool background;
+        int runs_before_paint;
+    } cases[] = {
+        {"background start", true, 0},
+        {"start that probes in the constructor", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        write_fixture(h.home);
+        h.audio = AudioCaptureStatus::Available;
+        h.background = c.background;
+        h.start();
+        h.settle();
+        h.scheduler.advance(1000);   // the start's timers fall due too
+        h.settle();
+        EXPECT_TRUE(h.app->stores_loaded());
+        EXPECT_EQ(h.probe_runs(), c.runs_before_paint);
+        EXPECT_EQ(h.app->audio_probed(), c.runs_before_paint == 1);
+        EXPECT_EQ(h.app->availability().audio_capture, c.runs_before_paint == 1);
+
+        // Only the first report counts; the probe runs on the pool, not in the call.
+        h.app->on_window_painted();
+        h.app->on_window_painted();
+        EXPECT_EQ(h.probe_runs(), c.runs_before_paint);
+        EXPECT_EQ(h.pool.pending(), 1 - c.runs_before_paint);
+        h.settle();
+        h.app->on_window_painted();
+        EXPECT_EQ(h.pool.pending(), 0);
+        EXPECT_EQ(h.probe_runs(), 1);
+        EXPECT_TRUE(h.app->audio_probed());
+        EXPECT_EQ(h.app->availability().audio_capture_status, AudioCaptureStatus::Available);
+        EXPECT_TRUE(h.app->availability().audio_capture);
+        EXPECT_TRUE(h.app->push_to_talk().check_audio_dependencies());
+    }
+}
+
+TEST(BackgroundStart, APressBeforeTheProbeHasRunProbesOnTheSpotAndOnlyOnce) {
+    const struct {
+        const char* name;
+        bool painted;
+    } cases[] = {
+        {"before the window's first paint", false},
+        {"after the paint, the probe still queued", true},
+    };
+    const QString no_device =
+        QStringLiteral("show_error|缺少依赖|未找到麦克风（录音输入设备），无法录音。请连接麦克风后重新启动程序。");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        h.audio = AudioCaptureStatus::NoInputDevice;
+        h.background = true;
+        h.start();
+        h.settle();   // the stores are applied; only the probe is left
+        if (c.painted) h.app->on_window_painted();
+        ASSERT_EQ(h.probe_runs(), 0);
+        h.view.clear_log();
+
+        h.app->push_to_talk().on_start_recording();
+        EXPECT_EQ(h.probe_runs(), 1);
+        EXPECT_TRUE(h.app->audio_probed());
+        EXPECT_EQ(h.view.calls, QStringList{no_device});
+
+        // The paint, or the queued job and its posted result, probe nothing more.
+        h.app->on_window_painted();
+        h.settle();
+        EXPECT_EQ(h.probe_runs(), 1);
+        EXPECT_EQ(h.app->availability().audio_capture_status, AudioCaptureStatus::NoInputDevice);
+        EXPECT_EQ(h.view.calls, QStringList{no_device});
+        h.app->push_to_talk().on_start_recording();
+        EXPECT_EQ(h.probe_runs(), 1);
+        EXPECT_EQ(h.view.calls, (QStringList{no_device, no_device}));
     }
 }
 

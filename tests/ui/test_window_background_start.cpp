@@ -1,6 +1,6 @@
 // The real window over a start whose stores load on the worker pool: until they are applied it
 // offers nothing that depends on them, and afterwards it shows what the start that read them
-// first shows.
+// first shows. Its first paint sends the audio probe to the pool.
 #include "core/paths.h"
 #include "engine/counseling_app.h"
 #include "support/inline_worker_pool.h"
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tessomir::test {
@@ -38,7 +39,7 @@ void PrintTo(const Seen& s, std::ostream* os) {
 
 class Program {
 public:
-    explicit Program(bool background) {
+    explicit Program(bool background, bool shown = true) {
         ui::set_screen_areas_for_testing({QRect(0, 0, 1920, 1040)});
         ClientRepository repo(home.file(QString::fromLatin1(CLIENTS_FILE)));
         ClientProfile jia;
@@ -47,8 +48,17 @@ public:
         window = std::make_unique<ui::MainWindow>(scheduler, &boxes);
         AppContext context = test_context(home);
         context.load_in_background = background;
+        context.audio_probe = [this] {
+            ++probe_runs;
+            return AudioCaptureStatus::Available;
+        };
         app = std::make_unique<CounselingApp>(*window, scheduler, pool, std::move(context));
+        if (shown) show();
+    }
+
+    void show() {
         window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::processEvents();
     }
     ~Program() {
@@ -68,6 +78,7 @@ public:
                 window->status_bar()->status_text(), window->chat_display()->toPlainText()};
     }
 
+    int probe_runs = 0;   // the inline pool and a press run it on this thread
     TempHome home;
     ManualScheduler scheduler;
     InlineWorkerPool pool;
@@ -109,6 +120,25 @@ TEST(WindowBackgroundStart, ASwitchToTheCounsellorRoleDuringTheLoadShowsTheLoade
     EXPECT_TRUE(seen.client_button_visible);
     EXPECT_EQ(seen.client_button, QStringLiteral("👥 甲"));
     EXPECT_TRUE(seen.status.contains(QStringLiteral("来访者: 甲"))) << seen.status.toStdString();
+}
+
+TEST(WindowBackgroundStart, TheAudioProbeStartsOnceTheWindowHasBeenPainted) {
+    Program program(true, false);
+    program.let_loads_finish();
+    ASSERT_TRUE(program.app->stores_loaded());
+    EXPECT_EQ(program.probe_runs, 0);
+    EXPECT_FALSE(program.app->audio_probed());
+
+    program.show();
+    // The paint posted its report; it reaches the engine once the paint has been handled.
+    EXPECT_EQ(program.pool.pending(), 0);
+    program.scheduler.run_posted();
+    EXPECT_EQ(program.pool.pending(), 1);
+    EXPECT_EQ(program.probe_runs, 0);
+    program.let_loads_finish();
+    EXPECT_EQ(program.probe_runs, 1);
+    EXPECT_TRUE(program.app->audio_probed());
+    EXPECT_TRUE(program.app->availability().audio_capture);
 }
 
 }  // namespace
