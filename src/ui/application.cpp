@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/resources.h"
 #include "core/secret_box.h"
+#include "ui/png_image.h"
 #include "ui/startup_prefetch.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
@@ -11,7 +12,7 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
-#include <QImageReader>
+#include <QFile>
 #include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -29,14 +30,11 @@ namespace {
 #endif
 constexpr int kInstalledIconSizes[] = {TESSOMIR_ICON_SIZES};
 
-// Decoded by the built-in PNG reader outright: a reader that may guess the format first
-// loads and asks every image-format plugin (GIF, ICO, JPEG, and SVG with the SVG library).
-// Premultiplied, the form a pixmap keeps, so making the icon's pixmaps copies nothing.
+// Decoded by libpng outright: no image-format plugin is loaded or asked, and it works on the
+// start-up thread while the application object is being built.
 QImage read_png(const QString& path) {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? decode_png(file.readAll()) : QImage();
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "ui/font_reading/font_file_reading.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,16 +13,26 @@ namespace tessomir::ui {
 
 namespace {
 
-// A file stream that serves reads from the last 16 KB it read: FreeType's parsers read a table
-// field by field, and each field would otherwise be a system call.
-struct WindowedFile {
-    static constexpr unsigned long kWindow = 16 * 1024;
+// A file stream that serves small reads from the file's pages it read last: for each glyph
+// FreeType reads its advance, its offsets and its outline field by field from places far apart
+// (the metrics tables are read, not kept), and each field would otherwise be a system call.
+// Large reads (whole tables) go to the file.
+struct CachedFile {
+    static constexpr unsigned long kPage = 4096;
+    static constexpr std::size_t kSlots = 64;   // 256 KB: the pages a window's start reads again
+    static constexpr unsigned long kDirect = 2 * kPage;   // reads this long bypass the pages
+
+    struct Slot {
+        unsigned long page = 0;
+        unsigned long size = 0;   // bytes read (less than a page at the end of the file)
+        unsigned long last_use = 0;
+        std::unique_ptr<unsigned char[]> bytes;
+    };
 
     FT_StreamRec stream{};   // first, so FreeType's FT_Stream is this object
     int fd = -1;
-    unsigned long window_start = 0;
-    unsigned long window_size = 0;
-    unsigned char window[kWindow];
+    unsigned long uses = 0;
+    std::vector<Slot> slots;   // grows to kSlots, so a face read a little keeps a little
 };
 
 // Reads up to `count` bytes at `offset`, as many as the file has there.
@@ -34,27 +47,50 @@ unsigned long read_at(int fd, unsigned long offset, unsigned char* buffer, unsig
     return done;
 }
 
+// The slot holding `page`, read into a new slot or the least recently used one when none does.
+const CachedFile::Slot& page_slot(CachedFile& file, unsigned long page) {
+    CachedFile::Slot* oldest = nullptr;
+    for (CachedFile::Slot& slot : file.slots) {
+        if (slot.page == page) {
+            slot.last_use = ++file.uses;
+            return slot;
+        }
+        if (oldest == nullptr || slot.last_use < oldest->last_use) oldest = &slot;
+    }
+    if (file.slots.size() < CachedFile::kSlots) {
+        file.slots.push_back({0, 0, 0, std::make_unique<unsigned char[]>(CachedFile::kPage)});
+        oldest = &file.slots.back();
+    }
+    oldest->page = page;
+    oldest->size = read_at(file.fd, page * CachedFile::kPage, oldest->bytes.get(), CachedFile::kPage);
+    oldest->last_use = ++file.uses;
+    return *oldest;
+}
+
 unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
-    auto* file = reinterpret_cast<WindowedFile*>(stream);
+    auto* file = reinterpret_cast<CachedFile*>(stream);
     if (count == 0) {
         // A seek: FreeType leaves the bounds check to the reader (non-zero means failure); the
         // position just past the end is a valid one.
         return offset > stream->size ? 1 : 0;
     }
-    if (count > WindowedFile::kWindow) return read_at(file->fd, offset, buffer, count);
-    if (offset < file->window_start || offset + count > file->window_start + file->window_size) {
-        file->window_start = offset;
-        file->window_size = read_at(file->fd, offset, file->window, WindowedFile::kWindow);
+    if (count >= CachedFile::kDirect) return read_at(file->fd, offset, buffer, count);
+    unsigned long done = 0;
+    while (done < count) {
+        const unsigned long at = offset + done;
+        const CachedFile::Slot& slot = page_slot(*file, at / CachedFile::kPage);
+        const unsigned long in_page = at % CachedFile::kPage;
+        if (in_page >= slot.size) break;   // past the end of the file
+        const unsigned long n = std::min(count - done, slot.size - in_page);
+        std::memcpy(buffer + done, slot.bytes.get() + in_page, n);
+        done += n;
     }
-    const unsigned long available = file->window_start + file->window_size - offset;
-    const unsigned long n = count < available ? count : available;
-    std::memcpy(buffer, file->window + (offset - file->window_start), n);
-    return n;
+    return done;
 }
 
 // FreeType calls this once when the face is done with, or when opening it failed.
 void close_stream(FT_Stream stream) {
-    auto* file = reinterpret_cast<WindowedFile*>(stream);
+    auto* file = reinterpret_cast<CachedFile*>(stream);
     ::close(file->fd);
     delete file;
 }
@@ -76,7 +112,8 @@ FT_Error open_font_face_by_reading(FT_Library library, const char* path, FT_Long
         ::close(fd);
         return FT_Err_Unknown_File_Format;
     }
-    auto* file = new WindowedFile;
+    auto* file = new CachedFile;
+    file->slots.reserve(CachedFile::kSlots);   // slots never move: no reference to one dangles
     file->fd = fd;
     file->stream.size = static_cast<unsigned long>(status.st_size);
     file->stream.descriptor.value = fd;
