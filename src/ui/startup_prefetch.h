@@ -10,6 +10,7 @@ namespace tessomir::ui {
 
 class StartupPrefetch {
 public:
+    // On the thread that then constructs the QApplication.
     StartupPrefetch();
     ~StartupPrefetch();
     StartupPrefetch(const StartupPrefetch&) = delete;
