@@ -289,11 +289,30 @@ void BlockListLayout::draw(QPainter* painter, const PaintContext& context) {
         draw_blocks(painter, context);
         return;
     }
-    if (!draw_kept(painter, context)) {
-        const QRect rect = context.clip.isValid() ? context.clip.toAlignedRect() : shown_;
-        underlay_(*painter, rect, shown_.top());
-        draw_blocks(painter, context);
+    // Kept rows serve scrolls and appends; a document the view shows whole has neither, and
+    // the image would only hold memory (a view's worth of pixels from its first paint on).
+    if (!taller_than_shown()) {
+        release_kept_rows();
+    } else if (draw_kept(painter, context)) {
+        return;
     }
+    const QRect rect = context.clip.isValid() ? context.clip.toAlignedRect() : shown_;
+    underlay_(*painter, rect, shown_.top());
+    draw_blocks(painter, context);
+}
+
+bool BlockListLayout::taller_than_shown() const {
+    return size_.height() > shown_.height();
+}
+
+bool BlockListLayout::holds_kept_rows() const {
+    return !rows_.isNull();
+}
+
+void BlockListLayout::release_kept_rows() {
+    rows_ = QImage();
+    rows_rect_ = QRect();
+    valid_top_ = valid_bottom_ = 0;
 }
 
 void BlockListLayout::keep_painted_rows(QWidget* surface, Underlay underlay) {

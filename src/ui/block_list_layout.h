@@ -2,8 +2,8 @@
 // A document layout for long texts of plain paragraphs (no tables, frames, floats, lists or
 // inline objects): the same geometry as the stock layout, but an edit lays out only the blocks
 // it touched, finding a block by y is a binary search, and a paint visits only the clip. For
-// a view that hands it what lies under the text, it keeps the pixels of the shown rows and
-// paints again only the rows an edit or a scroll made new.
+// a view that hands it what lies under the text, it keeps the pixels of the shown rows of a
+// document taller than the view and paints again only the rows an edit or a scroll made new.
 #include "ui/block_offsets.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -36,13 +36,17 @@ public:
     // What a view paints under the text of a document rect (its background, line fills), on a
     // painter in document coordinates; `shown_top` is the document y of the view's top row.
     using Underlay = std::function<void(QPainter& painter, const QRect& rect, int shown_top)>;
-    // Paints on `surface` (the view's viewport) go through kept rows: the underlay and the
-    // text are painted together, once per row until an edit or a change of look.
+    // Paints on `surface` (the view's viewport) paint the underlay and the text together; while
+    // the document is taller than the shown rect they go through kept rows, painted once per
+    // row until an edit or a change of look.
     void keep_painted_rows(QWidget* surface, Underlay underlay);
     // The part of the document the surface shows, before each paint of it.
     void set_shown_rect(const QRect& document_rect);
     // The next paint paints every row again.
     void forget_kept_rows();
+    // Whether an image of kept rows is held: only while the document is taller than the shown
+    // rect (a paint of a document that fits paints directly and lets the image go).
+    bool holds_kept_rows() const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -65,6 +69,8 @@ private:
     // Paints through the kept rows; false when the painter is not one they can serve.
     bool draw_kept(QPainter* painter, const PaintContext& context);
     void forget_rows_from(double y);
+    bool taller_than_shown() const;
+    void release_kept_rows();
 
     double page_width() const;
     double left_edge_ = 0;
@@ -77,7 +83,7 @@ private:
     QSizeF size_;
 
     // The kept rows: an image of the shown rect, valid for document rows [valid_top_,
-    // valid_bottom_), and what the pixels were painted with.
+    // valid_bottom_), and what the pixels were painted with; null while the document fits.
     QWidget* surface_ = nullptr;
     Underlay underlay_;
     QRect shown_;

@@ -56,8 +56,7 @@ void TaggedTextView::configure_tag(const QString& name, const TagStyle& style) {
     }
     const TagStyle old = it != styles_.end() ? *it : TagStyle{};
     styles_.insert(name, style);
-    format_cache_.clear();
-    block_format_cache_.clear();
+    forget_formats_with(name);
     const bool blocks_changed = old.left_margin_first != style.left_margin_first ||
                                 old.left_margin_wrapped != style.left_margin_wrapped ||
                                 old.right_margin != style.right_margin ||
@@ -76,8 +75,7 @@ void TaggedTextView::tag_raise(const QString& name) {
         return;
     }
     priority_.insert(name, ++top_priority_);
-    format_cache_.clear();
-    block_format_cache_.clear();
+    forget_formats_with(name);
     restyle_tag(name, true);
 }
 
@@ -87,9 +85,18 @@ void TaggedTextView::tag_lower(const QString& name) {
         return;
     }
     priority_.insert(name, --bottom_priority_);
-    format_cache_.clear();
-    block_format_cache_.clear();
+    forget_formats_with(name);
     restyle_tag(name, true);
+}
+
+void TaggedTextView::forget_formats_with(const QString& name) {
+    // Only formats of tag sets with this tag change; a tag in none of them (a card's new icon
+    // tag, styled before its card is drawn) leaves every kept format as it is.
+    if (cached_tags_.contains(name)) {
+        format_cache_.clear();
+        block_format_cache_.clear();
+        cached_tags_.clear();
+    }
 }
 
 QStringList TaggedTextView::tag_names() const {
@@ -107,11 +114,11 @@ QTextCharFormat TaggedTextView::effective_format(const QStringList& tags) {
     if (tags.isEmpty()) {
         return QTextCharFormat();
     }
-    const QString key = tags_key(tags);
-    auto cached = format_cache_.constFind(key);
+    auto cached = format_cache_.constFind(tags);
     if (cached != format_cache_.constEnd()) {
         return *cached;
     }
+    const QString key = tags_key(tags);
     QTextCharFormat format;
     format.setProperty(TagsProperty, tags);
     format.setProperty(TagsKeyProperty, key);
@@ -130,7 +137,10 @@ QTextCharFormat TaggedTextView::effective_format(const QStringList& tags) {
                                                              : QFont::PreferDefault);
         }
     }
-    format_cache_.insert(key, format);
+    format_cache_.insert(tags, format);
+    for (const QString& tag : tags) {
+        cached_tags_.insert(tag);
+    }
     return format;
 }
 
@@ -139,11 +149,11 @@ QTextBlockFormat TaggedTextView::block_format_for(const QStringList& tags) const
     if (tags.isEmpty()) {
         return format;
     }
-    const QString key = tags_key(tags);
-    auto cached = block_format_cache_.constFind(key);
+    auto cached = block_format_cache_.constFind(tags);
     if (cached != block_format_cache_.constEnd()) {
         return *cached;
     }
+    const QString key = tags_key(tags);
     format.setProperty(TagsProperty, tags);
     format.setProperty(TagsKeyProperty, key);
     int first = 0;
@@ -161,7 +171,10 @@ QTextBlockFormat TaggedTextView::block_format_for(const QStringList& tags) const
     }
     format.setLeftMargin(wrapped);
     format.setTextIndent(first - wrapped);
-    block_format_cache_.insert(key, format);
+    block_format_cache_.insert(tags, format);
+    for (const QString& tag : tags) {
+        cached_tags_.insert(tag);
+    }
     return format;
 }
 

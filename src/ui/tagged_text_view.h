@@ -166,6 +166,8 @@ private:
     QTextBlockFormat block_format_for(const QStringList& tags) const;
     QStringList sorted_by_priority(QStringList tags) const;
     void ensure_known(const QString& name);
+    // Drops the kept formats whose look a change of this tag's style or priority changes.
+    void forget_formats_with(const QString& name);
     void restyle_ranges(const QList<TagRange>& ranges, bool blocks_too);
     void restyle_tag(const QString& name, bool blocks_too);
     void update_block_formats(int start, int end);
@@ -185,8 +187,10 @@ private:
     QHash<QString, qint64> priority_;
     qint64 top_priority_ = 0;
     qint64 bottom_priority_ = 0;
-    QHash<QString, QTextCharFormat> format_cache_;
-    mutable QHash<QString, QTextBlockFormat> block_format_cache_;
+    // Formats by tag set, as the tags are given; the tags that occur in any of them.
+    QHash<QStringList, QTextCharFormat> format_cache_;
+    mutable QHash<QStringList, QTextBlockFormat> block_format_cache_;
+    mutable QSet<QString> cached_tags_;
     QSet<QString> event_tags_;
     QStringList hovered_tags_;
 

@@ -298,6 +298,48 @@ TEST_F(BlockListLayoutTest, KeptRowsShowWhatAPaintFromNothingShows) {
     EXPECT_EQ(kept_rows_difference(view), "") << "narrower";
 }
 
+TEST_F(BlockListLayoutTest, RowsAreKeptOnlyWhileTheDocumentIsTallerThanTheView) {
+    // A short transcript is painted directly, a long one through kept rows, and emptying it
+    // again lets the image go; every paint shows what a paint from nothing shows.
+    const auto* layout = qobject_cast<BlockListLayout*>(view.document()->documentLayout());
+    ASSERT_NE(layout, nullptr);
+    const struct { int messages; bool kept; const char* moment; } steps[] = {
+        {0, false, "empty"},
+        {2, false, "one short card"},
+        {int(messages.size()), true, "grown past the view"},
+        {3, false, "redrawn short"},
+        {int(messages.size()), true, "long again"},
+        {0, false, "cleared"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.moment);
+        view.refresh_display(messages.mid(0, step.messages), Role::CLIENT, {}, false);
+        view.flush_pending_scrolls();
+        ASSERT_EQ(view.document()->size().height() > view.viewport()->height(), step.kept);
+        view.viewport()->repaint();
+        EXPECT_EQ(layout->holds_kept_rows(), step.kept);
+        EXPECT_EQ(kept_rows_difference(view), "");
+    }
+    // Cards appended to a short transcript until it outgrows the view, then the text cleared.
+    view.refresh_display(messages.mid(0, 2), Role::CLIENT, {}, false);
+    view.viewport()->repaint();
+    ASSERT_FALSE(layout->holds_kept_rows());
+    int index = 2;
+    while (view.document()->size().height() <= view.viewport()->height()) {
+        view.append_card(Role::CLIENT, QStringLiteral("user"), QStringLiteral("又一句，第%1句").arg(index),
+                         Json(""), index, false);
+        ++index;
+        EXPECT_EQ(kept_rows_difference(view), "") << "appended " << index;
+    }
+    view.viewport()->repaint();
+    EXPECT_TRUE(layout->holds_kept_rows());
+    EXPECT_EQ(kept_rows_difference(view), "") << "outgrown";
+    view.clear_text();
+    view.viewport()->repaint();
+    EXPECT_FALSE(layout->holds_kept_rows());
+    EXPECT_EQ(kept_rows_difference(view), "") << "text cleared";
+}
+
 TEST(BlockListLayout, MarginsOfEveryKindCombineAsTheStockLayoutCombinesThem) {
     // First and last blocks with margins of their own, a larger bottom than top margin and the
     // reverse, fractional margins, an indent, a right-aligned and a centred block, an empty one.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tessomir::ui {
 namespace {
 
@@ -117,6 +119,75 @@ TEST_F(TaggedTextViewTest, ReconfiguringRestylesEveryRangeButAnUnchangedStyleTou
         EXPECT_EQ(f.fontWeight(), QFont::Bold);
     }
     EXPECT_FALSE(format_at(view, 5).hasProperty(QTextFormat::ForegroundBrush));
+}
+
+TEST(TaggedTextView, StylesAndPrioritiesSetAfterTheTextLookAsIfSetBefore) {
+    // Formats are kept per tag set; a change of one tag must reach every set it is in (used
+    // before it was styled, or with other tags) and leave the others as they are. Each case
+    // ends as a view that had its final styles before any text went in.
+    TagStyle x = colours("#aa0000");
+    x.left_margin_first = 5;
+    TagStyle y = colours("#0000aa");
+    y.bold = true;
+    TagStyle z = colours("#333333", "#ffee00");
+    z.spacing_above = 3;
+    TagStyle w = colours("#00aa00");
+    w.font_size = 21;
+    const QList<TaggedText> first = {{QStringLiteral("ab"), {QStringLiteral("x")}},
+                                     {QStringLiteral("cd\n"), {QStringLiteral("x"), QStringLiteral("y")}},
+                                     {QStringLiteral("ef\n"), {QStringLiteral("z"), QStringLiteral("x")}},
+                                     {QStringLiteral("gh"), {QStringLiteral("y")}}};
+    const QList<TaggedText> second = {{QStringLiteral("\nij"), {QStringLiteral("w"), QStringLiteral("x")}},
+                                      {QStringLiteral("kl"), {QStringLiteral("x"), QStringLiteral("y")}}};
+    auto style_all = [&](TaggedTextView& v) {
+        v.configure_tag(QStringLiteral("x"), x);
+        v.configure_tag(QStringLiteral("y"), y);
+        v.configure_tag(QStringLiteral("z"), z);
+    };
+    const struct {
+        const char* name;
+        std::function<void(TaggedTextView&)> late;   // the text goes in as it goes
+        std::function<void(TaggedTextView&)> early;  // styles first, then the same text
+    } cases[] = {
+        {"styled after the text",
+         [&](TaggedTextView& v) { v.insert_runs_at_end(first); style_all(v); v.insert_runs_at_end(second);
+                                  v.configure_tag(QStringLiteral("w"), w); },
+         [&](TaggedTextView& v) { style_all(v); v.configure_tag(QStringLiteral("w"), w);
+                                  v.insert_runs_at_end(first); v.insert_runs_at_end(second); }},
+        {"a new tag styled between insertions",
+         [&](TaggedTextView& v) { style_all(v); v.insert_runs_at_end(first);
+                                  v.configure_tag(QStringLiteral("w"), w); v.insert_runs_at_end(second); },
+         [&](TaggedTextView& v) { style_all(v); v.configure_tag(QStringLiteral("w"), w);
+                                  v.insert_runs_at_end(first); v.insert_runs_at_end(second); }},
+        {"restyled, raised and lowered after use",
+         [&](TaggedTextView& v) { style_all(v); v.configure_tag(QStringLiteral("w"), w);
+                                  v.insert_runs_at_end(first); v.insert_runs_at_end(second);
+                                  TagStyle redder = x; redder.foreground = QColor("#ff0000");
+                                  v.configure_tag(QStringLiteral("x"), redder);
+                                  v.tag_lower(QStringLiteral("y")); v.tag_raise(QStringLiteral("z")); },
+         [&](TaggedTextView& v) { TagStyle redder = x; redder.foreground = QColor("#ff0000");
+                                  v.configure_tag(QStringLiteral("x"), redder);
+                                  v.configure_tag(QStringLiteral("y"), y); v.configure_tag(QStringLiteral("z"), z);
+                                  v.configure_tag(QStringLiteral("w"), w);
+                                  v.tag_lower(QStringLiteral("y")); v.tag_raise(QStringLiteral("z"));
+                                  v.insert_runs_at_end(first); v.insert_runs_at_end(second); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaggedTextView late;
+        TaggedTextView early;
+        c.late(late);
+        c.early(early);
+        ASSERT_EQ(late.plain_text(), early.plain_text());
+        ASSERT_EQ(late.tag_names(), early.tag_names());
+        for (int pos = 0; pos < late.end_position(); ++pos) {
+            EXPECT_TRUE(format_at(late, pos) == format_at(early, pos)) << "character " << pos;
+        }
+        for (QTextBlock a = late.document()->begin(), b = early.document()->begin(); a.isValid() && b.isValid();
+             a = a.next(), b = b.next()) {
+            EXPECT_TRUE(a.blockFormat() == b.blockFormat()) << "line " << a.blockNumber();
+        }
+    }
 }
 
 TEST_F(TaggedTextViewTest, LineStyleComesFromTheFirstCharacterOfTheLine) {
