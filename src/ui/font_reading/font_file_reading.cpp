@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,10 @@ namespace {
 // Large reads (whole tables) go to the file.
 struct CachedFile {
     static constexpr unsigned long kPage = 4096;
-    static constexpr std::size_t kSlots = 64;   // 256 KB: the pages a window's start reads again
+    // At most 256 KB per face, allocated as read. A window's start reads about 250 pages of a
+    // CJK face, some dozens of times (its metrics tables and glyph offsets): 64 pages read 1000
+    // times in all, 256 pages 300 times, at no time measured to tell them apart and 0.5 MB more.
+    static constexpr std::size_t kSlots = 64;
     static constexpr unsigned long kDirect = 2 * kPage;   // reads this long bypass the pages
 
     struct Slot {
@@ -33,6 +37,7 @@ struct CachedFile {
     int fd = -1;
     unsigned long uses = 0;
     std::vector<Slot> slots;   // grows to kSlots, so a face read a little keeps a little
+    std::unordered_map<unsigned long, std::size_t> slot_of_page;
 };
 
 // Reads up to `count` bytes at `offset`, as many as the file has there.
@@ -49,22 +54,27 @@ unsigned long read_at(int fd, unsigned long offset, unsigned char* buffer, unsig
 
 // The slot holding `page`, read into a new slot or the least recently used one when none does.
 const CachedFile::Slot& page_slot(CachedFile& file, unsigned long page) {
-    CachedFile::Slot* oldest = nullptr;
-    for (CachedFile::Slot& slot : file.slots) {
-        if (slot.page == page) {
-            slot.last_use = ++file.uses;
-            return slot;
-        }
-        if (oldest == nullptr || slot.last_use < oldest->last_use) oldest = &slot;
+    if (const auto found = file.slot_of_page.find(page); found != file.slot_of_page.end()) {
+        CachedFile::Slot& slot = file.slots[found->second];
+        slot.last_use = ++file.uses;
+        return slot;
     }
-    if (file.slots.size() < CachedFile::kSlots) {
+    std::size_t index = file.slots.size();
+    if (index < CachedFile::kSlots) {
         file.slots.push_back({0, 0, 0, std::make_unique<unsigned char[]>(CachedFile::kPage)});
-        oldest = &file.slots.back();
+    } else {
+        const auto oldest = std::min_element(file.slots.begin(), file.slots.end(), [](const auto& a, const auto& b) {
+            return a.last_use < b.last_use;
+        });
+        index = std::size_t(oldest - file.slots.begin());
+        file.slot_of_page.erase(oldest->page);
     }
-    oldest->page = page;
-    oldest->size = read_at(file.fd, page * CachedFile::kPage, oldest->bytes.get(), CachedFile::kPage);
-    oldest->last_use = ++file.uses;
-    return *oldest;
+    CachedFile::Slot& slot = file.slots[index];
+    slot.page = page;
+    slot.size = read_at(file.fd, page * CachedFile::kPage, slot.bytes.get(), CachedFile::kPage);
+    slot.last_use = ++file.uses;
+    file.slot_of_page.emplace(page, index);
+    return slot;
 }
 
 unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
@@ -113,7 +123,6 @@ FT_Error open_font_face_by_reading(FT_Library library, const char* path, FT_Long
         return FT_Err_Unknown_File_Format;
     }
     auto* file = new CachedFile;
-    file->slots.reserve(CachedFile::kSlots);   // slots never move: no reference to one dangles
     file->fd = fd;
     file->stream.size = static_cast<unsigned long>(status.st_size);
     file->stream.descriptor.value = fd;

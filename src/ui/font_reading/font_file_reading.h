@@ -10,7 +10,7 @@
 namespace tessomir::ui {
 
 // Opens face `index` of the font file at `path` exactly as FreeType's FT_New_Face does (same
-// faces, same errors), but with a stream that reads the file, keeping the 64 pages it read last.
+// faces, same errors), but with a stream that reads the file, keeping up to 64 of the pages it read.
 FT_Error open_font_face_by_reading(FT_Library library, const char* path, FT_Long index, FT_Face* face);
 
 }  // namespace tessomir::ui
