@@ -151,6 +151,34 @@ TEST_F(FontFileReading, FailuresAreFreeTypesOwn) {
     EXPECT_EQ(open_font_face_by_reading(library_, nullptr, 0, nullptr), FT_Err_Invalid_Argument);
 }
 
+// Glyphs from all over a large face, many more pages than the stream keeps: the pages it drops
+// and reads again give the same outlines.
+TEST_F(FontFileReading, GlyphsAcrossTheWholeFaceMatch) {
+    const char* path = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    FT_Face mapped = nullptr;
+    FT_Face read = nullptr;
+    ASSERT_EQ(open_mapped(path, 2, &mapped), 0);
+    ASSERT_EQ(open_font_face_by_reading(library_, path, 2, &read), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(mapped, 0, 20), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(read, 0, 20), 0);
+    for (int pass = 0; pass < 2; ++pass) {   // the second pass finds the first one's pages dropped
+        for (FT_Long glyph = pass; glyph < mapped->num_glyphs; glyph += 97) {
+            SCOPED_TRACE(glyph);
+            ASSERT_EQ(FT_Load_Glyph(mapped, FT_UInt(glyph), FT_LOAD_NO_HINTING), 0);
+            ASSERT_EQ(FT_Load_Glyph(read, FT_UInt(glyph), FT_LOAD_NO_HINTING), 0);
+            ASSERT_EQ(read->glyph->advance.x, mapped->glyph->advance.x);
+            ASSERT_EQ(read->glyph->advance.y, mapped->glyph->advance.y);
+            ASSERT_EQ(read->glyph->outline.n_points, mapped->glyph->outline.n_points);
+            for (int i = 0; i < mapped->glyph->outline.n_points; ++i) {
+                ASSERT_EQ(read->glyph->outline.points[i].x, mapped->glyph->outline.points[i].x);
+                ASSERT_EQ(read->glyph->outline.points[i].y, mapped->glyph->outline.points[i].y);
+            }
+        }
+    }
+    FT_Done_Face(read);
+    FT_Done_Face(mapped);
+}
+
 // The count of faces in a collection is asked with a negative index, as Qt and fontconfig do.
 TEST_F(FontFileReading, ACollectionTellsItsFaceCount) {
     const char* path = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
