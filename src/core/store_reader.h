@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,9 +17,10 @@ namespace tessomir {
 // A store document nested deeper than this (arrays and objects) is unreadable.
 inline constexpr int kStoreMaxDepth = kMaxJsonDepth;
 
-// The two ways through a store document. Whole reads it in one pass. Elements reads the
-// objects of its top-level array apart, on several threads, where the layout shows where they
-// lie (element_spans.h), and gives the pages of a mapped file back as it goes; when anything
+// The two ways through a store document. Whole reads it in one pass, with the whole document
+// and the parser's index of it in memory. Elements reads the objects of its top-level array
+// apart, on several threads, where the layout shows where they lie (element_spans.h), each
+// thread holding one object's bytes (read from a file piece by piece on Unix); when anything
 // fails there the document is read whole after all, so the records, and the failure with its
 // text, are always those of the whole reading.
 enum class StoreReadWay { Whole, Elements };
@@ -29,7 +31,8 @@ struct StoreReadOptions {
     StoreReadWay* taken = nullptr;     // when set, receives the way that gave the records
 };
 
-inline constexpr std::size_t kElementsFromBytes = 1 << 20;
+// Smaller documents are read whole unless asked otherwise: they take a millisecond or two.
+inline constexpr std::size_t kElementsFromBytes = std::size_t{1} << 20;
 
 // Read and parse a whole store file; throws Error with the reason when it cannot be read or
 // parsed. The list is all or nothing.
