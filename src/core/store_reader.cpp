@@ -526,12 +526,13 @@ std::optional<std::vector<std::shared_ptr<Record>>> read_elements(const Document
 }
 
 int threads_for(size_t size) {
-    // A few MB for each thread: a small store is not worth many, and each holds an element's
-    // bytes and index while it reads it.
-    constexpr size_t kBytesPerThread = 2u << 20;
+    // A thread for every MB and a half or part of it: a small store is not worth many, and each
+    // holds an element's bytes and index while it reads it.
+    constexpr size_t kBytesPerThread = 3u << 19;
     constexpr unsigned kMostThreads = 8;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::clamp<size_t>(size / kBytesPerThread, 1, std::min(cores, kMostThreads)));
+    const size_t wanted = (size + kBytesPerThread - 1) / kBytesPerThread;
+    return static_cast<int>(std::clamp<size_t>(wanted, 1, std::min(cores, kMostThreads)));
 }
 
 StoreReadWay way_for(const StoreReadOptions& options, size_t size) {
