@@ -2,7 +2,8 @@
 // resident memory of loading, and a save whose bytes scripts/bench compares with its anchor's.
 //   bench_store_peak [--tree | --read-whole | --threads=N] [--whole] LOAD_PATH [SAVE_PATH]
 // prints one JSON line: load_s, peak_kb after the load, save_s and save_peak_kb (when saving:
-// how far the resident memory rose above its level before the save), peak_kb_end.
+// how far the resident memory rose above its level before the save), peak_kb_end, and free_s,
+// the time to free the records (a benchmark loop's load includes it).
 // --tree loads through the generic tree the store used before, --read-whole through the typed
 // reader in one pass over the whole document, --threads=N reads the elements on N threads;
 // --whole saves the way the store did before (the whole file in one buffer, then written), for
