@@ -1,10 +1,13 @@
 // One store load in a fresh process, for the figures a benchmark loop cannot give: the peak
 // resident memory of loading, and a save whose bytes scripts/bench compares with its anchor's.
-//   bench_store_peak [--tree] [--whole] LOAD_PATH [SAVE_PATH]
+//   bench_store_peak [--tree | --read-whole | --threads=N] [--whole] LOAD_PATH [SAVE_PATH]
 // prints one JSON line: load_s, peak_kb after the load, save_s and save_peak_kb (when saving:
-// how far the resident memory rose above its level before the save), peak_kb_end.
-// --tree loads through the generic tree the store used before, --whole saves the way the store
-// did before (the whole file in one buffer, then written), for comparison.
+// how far the resident memory rose above its level before the save), peak_kb_end, and free_s,
+// the time to free the records (a benchmark loop's load includes it).
+// --tree loads through the generic tree the store used before, --read-whole through the typed
+// reader in one pass over the whole document, --threads=N reads the elements on N threads;
+// --whole saves the way the store did before (the whole file in one buffer, then written), for
+// comparison.
 #include "core/file_io.h"
 #include "core/json.h"
 #include "core/records.h"
@@ -57,11 +60,20 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     const bool tree = args.removeAll(QStringLiteral("--tree")) > 0;
     const bool whole = args.removeAll(QStringLiteral("--whole")) > 0;
+    using namespace tessomir;
+    StoreReadOptions read;
+    if (args.removeAll(QStringLiteral("--read-whole")) > 0) {
+        read.way = StoreReadWay::Whole;
+    }
+    for (const QString& arg : args.filter(QStringLiteral("--threads="))) {
+        read.way = StoreReadWay::Elements;
+        read.threads = arg.mid(10).toInt();
+        args.removeAll(arg);
+    }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_store_peak [--tree] [--whole] LOAD_PATH [SAVE_PATH]\n");
+        std::fprintf(stderr, "usage: bench_store_peak [--tree | --read-whole | --threads=N] [--whole] LOAD_PATH [SAVE_PATH]\n");
         return 2;
     }
-    using namespace tessomir;
     QElapsedTimer timer;
     timer.start();
     std::vector<std::shared_ptr<ClientProfile>> records;
@@ -70,6 +82,8 @@ int main(int argc, char** argv) {
         for (const auto& element : document) {
             records.push_back(std::make_shared<ClientProfile>(ClientProfile::from_dict(element)));
         }
+    } else if (read.way) {
+        records = read_client_profiles_file(args[0], read);
     } else {
         ClientRepository store(args[0]);
         records = store.get_all();
@@ -90,6 +104,9 @@ int main(int argc, char** argv) {
         std::printf(", \"save_s\": %.6f, \"save_peak_kb\": %ld", save_s, status_kb("VmHWM") - before);
     }
     // The save started a new high-water mark: the process's peak is the larger of the two.
-    std::printf(", \"peak_kb_end\": %ld}\n", std::max(load_peak, peak_kb()));
+    std::printf(", \"peak_kb_end\": %ld", std::max(load_peak, peak_kb()));
+    timer.restart();
+    records.clear();
+    std::printf(", \"free_s\": %.6f}\n", double(timer.nsecsElapsed()) / 1e9);
     return 0;
 }

@@ -1,11 +1,17 @@
 #include "core/store_reader.h"
 
+#include "core/element_spans.h"
 #include "core/error.h"
+#include "core/run_in_parallel.h"
+#include "core/valid_utf8.h"
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <simdjson.h>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
@@ -77,14 +83,26 @@ std::string_view string_view_of(od::value& value) {
     return text;
 }
 
+// The text is the parser's: its input was checked for UTF-8 before any value is read, and
+// what it unescapes is UTF-8 too.
 QString qstring_of(std::string_view text) {
-    QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    // fromUtf8 reserves one unit per byte: three times what Chinese text needs. Shrinking in
-    // place gives the store's texts back two thirds of their memory.
-    if (out.capacity() - out.size() > 8) {
-        out.squeeze();
+    return qstring_from_valid_utf8(text);
+}
+
+// A member's name. Without escapes it is the bytes between the quotes in the input, read
+// without copying them into the parser's buffer.
+std::string_view key_of(od::field& field) {
+    const char* start = field.key().raw();
+    const char* end = start;
+    while (*end != '"' && *end != '\\') {   // the string is known to be closed
+        ++end;
     }
-    return out;
+    if (*end == '"') {
+        return std::string_view(start, static_cast<size_t>(end - start));
+    }
+    std::string_view key;
+    check(field.unescaped_key().get(key));
+    return key;
 }
 
 // Any JSON value as a generic tree; every token is read, so nothing skipped goes unchecked.
@@ -114,9 +132,7 @@ Json generic_value(od::value& value, int depth) {
         for (auto member : object) {
             od::field field;
             check(std::move(member).get(field));
-            std::string_view key;
-            check(field.unescaped_key().get(key));
-            std::string name(key);
+            std::string name(key_of(field));
             // operator[] keeps a repeated key at its first position with the last value, as the tree does.
             out[std::move(name)] = generic_value(field.value(), depth + 1);
         }
@@ -207,8 +223,7 @@ void for_each_member(od::value& value, const char* what, int depth, Each&& each)
     for (auto member : object) {
         od::field field;
         check(std::move(member).get(field));
-        std::string_view key;
-        check(field.unescaped_key().get(key));
+        const std::string_view key = key_of(field);
         od::value& item = field.value();
         each(key, item);
     }
@@ -395,15 +410,15 @@ std::vector<std::shared_ptr<Record>> read_with_tree(const char* data, size_t siz
     return records;
 }
 
-template <typename Record, typename ReadOne>
-std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size, size_t capacity, ReadOne read_one) {
-    // As the tree reader reads: a UTF-8 byte order mark at the start is skipped, and the first
-    // NUL byte ends the input (inside a string it is an error either way).
-    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-        data += 3;
-        size -= 3;
-        capacity -= 3;
-    }
+// The reader of one top-level element: (od::value&, int depth, SpeakerCache&) -> record.
+template <typename Record>
+using ReadOne = Record (*)(od::value&, int, SpeakerCache&);
+
+// The document in one pass. `capacity` bytes are readable from `data`.
+template <typename Record>
+std::vector<std::shared_ptr<Record>> read_whole(const char* data, size_t size, size_t capacity, ReadOne<Record> read_one) {
+    // As the tree reader reads: the first NUL byte ends the input (inside a string it is an
+    // error either way).
     if (const void* nul = std::memchr(data, 0, size)) {
         size = static_cast<size_t>(static_cast<const char*>(nul) - data);
     }
@@ -426,12 +441,13 @@ std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size
             throw Error(QStringLiteral("顶层应为 JSON 数组"));
         }
         std::vector<std::shared_ptr<Record>> records;
+        SpeakerCache speakers;
         od::array array;
         check(document.get_array().get(array));
         for (auto element : array) {
             od::value item;
             check(std::move(element).get(item));
-            records.push_back(std::make_shared<Record>(read_one(item, 1)));
+            records.push_back(std::make_shared<Record>(read_one(item, 1, speakers)));
         }
         // Past the closing bracket the document has no location; one more token is trailing content.
         const char* rest = nullptr;
@@ -449,44 +465,138 @@ std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size
     }
 }
 
-// A whole store file in memory with the spare bytes the reader scans past the end. On Unix
-// the file is mapped rather than read: no copy, and no fresh pages to clear for it. The stores
-// replace their files by renaming, so a mapped file is never truncated under the reader.
-class StoreFile {
-public:
-    explicit StoreFile(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-        }
-        const auto size = static_cast<size_t>(file.size());
-#ifdef Q_OS_UNIX
-        if (size > 0) {
-            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-            length_ = (size + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
-            // Zero pages for the whole span, then the file over its start.
-            void* span = mmap(nullptr, length_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (span != MAP_FAILED) {
-                void* mapped = mmap(span, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, file.handle(), 0);
-                if (mapped != MAP_FAILED) {
-                    map_ = static_cast<const char*>(span);
-                    size_ = size;
-                    return;
+static_assert(kSpareBytes >= simdjson::SIMDJSON_PADDING);
+
+// The top-level elements each on their own, on `threads` threads; nothing when the layout does
+// not show them or anything at all fails: the whole reading then decides, and names the first
+// fault in the document's order. Each element read alone is one whole object and the bytes
+// around the elements are the array's brackets, commas and whitespace, so a document read this
+// way is well-formed and its elements are the ones the whole reading finds.
+template <typename Record>
+std::optional<std::vector<std::shared_ptr<Record>>> read_elements(const DocumentBytes& bytes, int threads,
+                                                                  ReadOne<Record> read_one) {
+    const std::vector<ElementSpan> spans = find_element_spans(bytes, threads);
+    if (spans.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::shared_ptr<Record>> records(spans.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const int workers = static_cast<int>(std::min(spans.size(), static_cast<size_t>(threads)));
+    run_in_parallel(workers, [&](int) {
+        try {
+            od::parser parser;
+            SpeakerCache speakers;
+            std::vector<char> buffer;
+            while (!failed.load(std::memory_order_relaxed)) {
+                const size_t index = next.fetch_add(1, std::memory_order_relaxed);
+                if (index >= spans.size()) {
+                    break;
                 }
-                munmap(span, length_);
+                const size_t length = spans[index].end - spans[index].begin;
+                const char* element = bytes.bytes(spans[index].begin, length, buffer);
+                // The whole reading would end the document at a NUL byte.
+                if (std::memchr(element, 0, length) != nullptr) {
+                    failed = true;
+                    break;
+                }
+                if (parser.capacity() < length) {
+                    // The element's own object is the first level here, the array's second there.
+                    check(parser.allocate(length, kStoreMaxDepth));
+                }
+                od::document document;
+                check(parser.iterate(simdjson::padded_string_view(element, length, length + kSpareBytes)).get(document));
+                od::value root;
+                check(document.get_value().get(root));
+                records[index] = std::make_shared<Record>(read_one(root, 1, speakers));
+                const char* rest = nullptr;
+                if (document.current_location().get(rest) == simdjson::SUCCESS) {
+                    failed = true;   // more than one object: the guess was wrong
+                    break;
+                }
             }
+        } catch (...) {
+            failed = true;
         }
-#endif
-        bytes_.reserve(static_cast<qsizetype>(size + simdjson::SIMDJSON_PADDING));
-        bytes_ = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    });
+    if (failed) {
+        return std::nullopt;
+    }
+    return records;
+}
+
+int threads_for(size_t size) {
+    // A thread for every MB and a half or part of it: a small store is not worth many, and each
+    // holds an element's bytes and index while it reads it.
+    constexpr size_t kBytesPerThread = 3u << 19;
+    constexpr unsigned kMostThreads = 8;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t wanted = (size + kBytesPerThread - 1) / kBytesPerThread;
+    return static_cast<int>(std::clamp<size_t>(wanted, 1, std::min(cores, kMostThreads)));
+}
+
+StoreReadWay way_for(const StoreReadOptions& options, size_t size) {
+    return options.way.value_or(size >= kElementsFromBytes ? StoreReadWay::Elements : StoreReadWay::Whole);
+}
+
+void note_way(const StoreReadOptions& options, StoreReadWay way) {
+    if (options.taken != nullptr) {
+        *options.taken = way;
+    }
+}
+
+bool starts_with_byte_order_mark(const char* data, size_t size) {
+    return size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0;
+}
+
+// Bytes in memory with `capacity` readable: both ways read them where they lie (a copy with
+// spare bytes when there are too few).
+template <typename Record>
+std::vector<std::shared_ptr<Record>> read_bytes(const char* data, size_t size, size_t capacity,
+                                                const StoreReadOptions& options, ReadOne<Record> read_one) {
+    // As the tree reader reads: a UTF-8 byte order mark at the start is skipped.
+    if (starts_with_byte_order_mark(data, size)) {
+        data += 3;
+        size -= 3;
+        capacity -= 3;
+    }
+    if (way_for(options, size) == StoreReadWay::Elements) {
+        simdjson::padded_string copy;
+        const char* padded = data;
+        if (capacity < size + kSpareBytes) {
+            copy = simdjson::padded_string(data, size);
+            padded = copy.data();
         }
-        if (static_cast<size_t>(bytes_.capacity()) < static_cast<size_t>(bytes_.size()) + simdjson::SIMDJSON_PADDING) {
-            bytes_.reserve(bytes_.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+        const int threads = options.threads > 0 ? options.threads : threads_for(size);
+        if (auto records = read_elements<Record>(BytesInMemory(padded, size), threads, read_one)) {
+            note_way(options, StoreReadWay::Elements);
+            return std::move(*records);
         }
     }
-    ~StoreFile() {
+    note_way(options, StoreReadWay::Whole);
+    return read_whole<Record>(data, size, capacity, read_one);
+}
+
+// A store file. The element reading reads it piece by piece, so no page of it is mapped into
+// the process and a thread's buffer is all the file costs in memory; the whole reading needs
+// it in memory with spare bytes after it: mapped on Unix (no copy, no fresh pages to clear),
+// read otherwise. The stores replace their files by renaming, so the open file never changes
+// under the reader.
+class StoreFile : public DocumentBytes {
+public:
+    explicit StoreFile(const QString& path) : file_(path) {
+        if (!file_.open(QIODevice::ReadOnly)) {
+            throw Error(QStringLiteral("%1: %2").arg(path, file_.errorString()));
+        }
+        size_ = static_cast<size_t>(file_.size());
+#ifdef Q_OS_UNIX
+        char head[3] = {};
+        if (size_ >= 3 && pread(file_.handle(), head, 3, 0) == 3 && starts_with_byte_order_mark(head, 3)) {
+            skip_ = 3;
+        }
+#endif
+    }
+    ~StoreFile() override {
 #ifdef Q_OS_UNIX
         if (map_ != nullptr) {
             munmap(const_cast<char*>(map_), length_);
@@ -496,49 +606,129 @@ public:
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
 
-    const char* data() const { return map_ != nullptr ? map_ : bytes_.constData(); }
-    size_t size() const { return map_ != nullptr ? size_ : static_cast<size_t>(bytes_.size()); }
-    size_t capacity() const { return map_ != nullptr ? length_ : static_cast<size_t>(bytes_.capacity()); }
+    // Whether bytes() reads the file; otherwise the whole file is read into memory first.
+    static constexpr bool reads_pieces() {
+#ifdef Q_OS_UNIX
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    // The document past a byte order mark, for the element reading.
+    size_t size() const override { return size_ - skip_; }
+    const char* bytes(size_t offset, size_t length, std::vector<char>& buffer) const override {
+        if (buffer.size() < length + kSpareBytes) {
+            buffer.resize(length + kSpareBytes);
+        }
+#ifdef Q_OS_UNIX
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t got = pread(file_.handle(), buffer.data() + done, length - done,
+                                      static_cast<off_t>(skip_ + offset + done));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                throw Error(QStringLiteral("%1: %2").arg(file_.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+            }
+            done += static_cast<size_t>(got);
+        }
+#endif
+        // Spaces after the piece, as the parser's own copy of a document's last block has.
+        std::memset(buffer.data() + length, ' ', kSpareBytes);
+        return buffer.data();
+    }
+
+    // The whole file in memory, with spare bytes after it, byte order mark included.
+    void load_whole() {
+#ifdef Q_OS_UNIX
+        if (size_ > 0) {
+            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            length_ = (size_ + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
+            // Zero pages for the whole span, then the file over its start.
+            void* span = mmap(nullptr, length_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (span != MAP_FAILED) {
+                void* mapped = mmap(span, size_, PROT_READ, MAP_PRIVATE | MAP_FIXED, file_.handle(), 0);
+                if (mapped != MAP_FAILED) {
+                    map_ = static_cast<const char*>(span);
+                    return;
+                }
+                munmap(span, length_);
+            }
+        }
+#endif
+        file_.seek(0);
+        bytes_.reserve(static_cast<qsizetype>(size_ + simdjson::SIMDJSON_PADDING));
+        bytes_ = file_.readAll();
+        if (file_.error() != QFileDevice::NoError) {
+            throw Error(QStringLiteral("%1: %2").arg(file_.fileName(), file_.errorString()));
+        }
+        if (static_cast<size_t>(bytes_.capacity()) < static_cast<size_t>(bytes_.size()) + simdjson::SIMDJSON_PADDING) {
+            bytes_.reserve(bytes_.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+        }
+    }
+    const char* whole_data() const { return map_ != nullptr ? map_ : bytes_.constData(); }
+    size_t whole_size() const { return map_ != nullptr ? size_ : static_cast<size_t>(bytes_.size()); }
+    size_t whole_capacity() const { return map_ != nullptr ? length_ : static_cast<size_t>(bytes_.capacity()); }
 
 private:
-    const char* map_ = nullptr;
+    mutable QFile file_;   // handle() only, shared by the reading threads through pread
     size_t size_ = 0;
+    size_t skip_ = 0;
+    const char* map_ = nullptr;
     size_t length_ = 0;
     QByteArray bytes_;
 };
 
+template <typename Record>
+std::vector<std::shared_ptr<Record>> read_file(const QString& path, const StoreReadOptions& options,
+                                               ReadOne<Record> read_one) {
+    StoreFile file(path);
+    if (StoreFile::reads_pieces() && way_for(options, file.size()) == StoreReadWay::Elements) {
+        const int threads = options.threads > 0 ? options.threads : threads_for(file.size());
+        if (auto records = read_elements<Record>(file, threads, read_one)) {
+            note_way(options, StoreReadWay::Elements);
+            return std::move(*records);
+        }
+        // Whatever failed there, the whole reading names it; only Whole is left to try.
+        StoreReadOptions whole = options;
+        whole.way = StoreReadWay::Whole;
+        file.load_whole();
+        return read_bytes<Record>(file.whole_data(), file.whole_size(), file.whole_capacity(), whole, read_one);
+    }
+    file.load_whole();
+    return read_bytes<Record>(file.whole_data(), file.whole_size(), file.whole_capacity(), options, read_one);
+}
+
+ClientProfile read_profile_element(od::value& value, int depth, SpeakerCache& speakers) {
+    return read_profile(value, depth, speakers);
+}
+
+Session read_session_element(od::value& value, int depth, SpeakerCache& speakers) {
+    return read_session(value, depth, speakers);
+}
+
 }  // namespace
 
-std::vector<std::shared_ptr<ClientProfile>> read_client_profiles_file(const QString& path) {
-    const StoreFile file(path);
-    SpeakerCache speakers;
-    return read_document<ClientProfile>(file.data(), file.size(), file.capacity(), [&](od::value& value, int depth) {
-        return read_profile(value, depth, speakers);
-    });
+std::vector<std::shared_ptr<ClientProfile>> read_client_profiles_file(const QString& path,
+                                                                      const StoreReadOptions& options) {
+    return read_file<ClientProfile>(path, options, read_profile_element);
 }
 
-std::vector<std::shared_ptr<Session>> read_sessions_file(const QString& path) {
-    const StoreFile file(path);
-    SpeakerCache speakers;
-    return read_document<Session>(file.data(), file.size(), file.capacity(), [&](od::value& value, int depth) {
-        return read_session(value, depth, speakers);
-    });
+std::vector<std::shared_ptr<Session>> read_sessions_file(const QString& path, const StoreReadOptions& options) {
+    return read_file<Session>(path, options, read_session_element);
 }
 
-std::vector<std::shared_ptr<ClientProfile>> parse_client_profiles(const QByteArray& bytes) {
-    SpeakerCache speakers;
-    return read_document<ClientProfile>(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                        static_cast<size_t>(bytes.capacity()), [&](od::value& value, int depth) {
-                                            return read_profile(value, depth, speakers);
-                                        });
+std::vector<std::shared_ptr<ClientProfile>> parse_client_profiles(const QByteArray& bytes,
+                                                                  const StoreReadOptions& options) {
+    return read_bytes<ClientProfile>(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                     static_cast<size_t>(bytes.capacity()), options, read_profile_element);
 }
 
-std::vector<std::shared_ptr<Session>> parse_sessions(const QByteArray& bytes) {
-    SpeakerCache speakers;
-    return read_document<Session>(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                  static_cast<size_t>(bytes.capacity()), [&](od::value& value, int depth) {
-                                      return read_session(value, depth, speakers);
-                                  });
+std::vector<std::shared_ptr<Session>> parse_sessions(const QByteArray& bytes, const StoreReadOptions& options) {
+    return read_bytes<Session>(bytes.constData(), static_cast<size_t>(bytes.size()),
+                               static_cast<size_t>(bytes.capacity()), options, read_session_element);
 }
 
 }  // namespace tessomir

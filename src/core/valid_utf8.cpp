@@ -1,0 +1,94 @@
+#include "core/valid_utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tessomir {
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+std::uint64_t load8(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// How many bytes of the word have bit 7 set, when no other bit is: the multiplication adds
+// the eight bits up in the top byte (no popcount instruction needed on baseline x86-64).
+std::size_t high_bits(std::uint64_t word) {
+    return static_cast<std::size_t>(((word >> 7) * 0x0101010101010101ull) >> 56);
+}
+
+// UTF-16 units of the text: one per byte that is not a continuation byte (10xxxxxx), one more
+// per four-byte lead (11110xxx), eight bytes at a time.
+std::size_t utf16_length(const unsigned char* s, std::size_t n) {
+    std::size_t continuations = 0;
+    std::size_t four_byte_leads = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t w = load8(s + i);
+        // Bit 7 of each byte, and the bits below it shifted up into bit 7 of the same byte.
+        continuations += high_bits(w & ~(w << 1) & kHighBits);
+        four_byte_leads += high_bits(w & (w << 1) & (w << 2) & (w << 3) & kHighBits);
+    }
+    for (; i < n; ++i) {
+        continuations += (s[i] & 0xC0) == 0x80;
+        four_byte_leads += s[i] >= 0xF0;
+    }
+    return n - continuations + four_byte_leads;
+}
+
+}  // namespace
+
+QString qstring_from_valid_utf8(std::string_view utf8) {
+    // fromUtf8 drops a byte order mark at the start of the text (and keeps one further on).
+    if (utf8.starts_with("\xEF\xBB\xBF")) {
+        utf8.remove_prefix(3);
+    }
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    const std::size_t units = utf16_length(s, n);
+    QString out(static_cast<qsizetype>(units), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const end = o + units;
+    std::size_t i = 0;
+    // Each sequence writes no more units than the length above counted for its bytes, so a
+    // malformed one cannot write past the end; it is caught below and decoded by Qt instead.
+    while (i < n) {
+        const unsigned b = s[i];
+        if ((b & 0xF0) == 0xE0 && i + 3 <= n) {   // most of Chinese text
+            *o++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu));
+            i += 3;
+        } else if (b < 0x80) {
+            if (i + 8 <= n && (load8(s + i) & kHighBits) == 0) {
+                for (std::size_t k = 0; k < 8; ++k) {
+                    o[k] = s[i + k];
+                }
+                o += 8;
+                i += 8;
+            } else {
+                *o++ = static_cast<char16_t>(b);
+                i += 1;
+            }
+        } else if (b >= 0xC2 && b < 0xE0 && i + 2 <= n) {
+            *o++ = static_cast<char16_t>(((b & 0x1F) << 6) | (s[i + 1] & 0x3Fu));
+            i += 2;
+        } else if (b >= 0xF0 && b <= 0xF4 && i + 4 <= n) {
+            const std::uint32_t c = (((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
+                                     (s[i + 3] & 0x3Fu)) -
+                                    0x10000u;
+            *o++ = static_cast<char16_t>(0xD800u + (c >> 10));
+            *o++ = static_cast<char16_t>(0xDC00u + (c & 0x3FFu));
+            i += 4;
+        } else {
+            break;   // a stray continuation byte, an overlong lead, a character cut off
+        }
+    }
+    if (i != n || o != end) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(n));
+    }
+    return out;
+}
+
+}  // namespace tessomir

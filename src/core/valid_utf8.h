@@ -1,0 +1,14 @@
+#pragma once
+// QString from UTF-8 that a JSON parser has already validated, allocated to its exact length.
+#include <QString>
+#include <string_view>
+
+namespace tessomir {
+
+// The same text as QString::fromUtf8, without its one unit per byte of capacity (three times
+// what Chinese text needs). The bytes must be valid UTF-8; a malformed sequence that shows
+// (a stray continuation byte, a cut-off character) is left to fromUtf8 as a safety net, but
+// this is no validation.
+QString qstring_from_valid_utf8(std::string_view utf8);
+
+}  // namespace tessomir

@@ -1,0 +1,69 @@
+// QString from validated UTF-8: the text of QString::fromUtf8 at its exact length.
+#include "core/valid_utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tessomir;
+
+namespace {
+
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+};
+
+// Every sequence length, at and across the eight-byte steps of the ASCII fast path.
+const Utf8Case kValid[] = {
+    {"empty", ""},
+    {"ascii_7", "abcdefg"},
+    {"ascii_8", "abcdefgh"},
+    {"ascii_17", "2026-03-01T10:00:"},
+    {"two_byte", "\xC3\xA9\xC3\x9F"},                                        // éß
+    {"three_byte", "\xE4\xB8\xAD\xE6\x96\x87"},                              // 中文
+    {"four_byte", "\xF0\x9F\x98\x80"},                                       // 😀
+    {"highest_code_point", "\xF4\x8F\xBF\xBF"},
+    {"edges_of_each_length", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80"},
+    {"byte_order_mark_at_the_start", "\xEF\xBB\xBF" "a"},
+    {"byte_order_mark_further_on", "a\xEF\xBB\xBF" "b\xEF\xBB\xBF"},
+    {"two_byte_order_marks", "\xEF\xBB\xBF\xEF\xBB\xBF"},
+    {"ascii_then_chinese", "abcdefghi\xE6\x9D\xA5\xE8\xAE\xBF\xE8\x80\x85"},
+    {"chinese_then_ascii", "\xE6\x9D\xA5\xE8\xAE\xBF\xE8\x80\x85" "abcdefghijklmnopq"},
+    {"mixed", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80" "bcdefghij\xF0\x9F\x98\x80\xE4\xB8\xAD"},
+};
+
+// Malformed bytes are no input of this function, but what it notices is Qt's to decode.
+const Utf8Case kMalformed[] = {
+    {"stray_continuation", "ab\x80" "cd"},
+    {"cut_off_at_end", "ab\xE4\xB8"},
+    {"lead_beyond_unicode", "\xF5\x80\x80\x80"},
+    {"overlong_two_byte_lead", "\xC0\xAF"},
+    {"lead_without_continuations", "\xE4" "abcdefgh"},
+};
+
+TEST(ValidUtf8, SameTextAsQtAtItsExactLength) {
+    for (const auto& c : kValid) {
+        SCOPED_TRACE(c.name);
+        const QString text = qstring_from_valid_utf8(c.bytes);
+        EXPECT_EQ(text, QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
+        EXPECT_EQ(text.capacity(), text.size());
+    }
+    // A message text: about a third of fromUtf8's one unit per byte.
+    std::string line;
+    for (int i = 0; i < 40; ++i) {
+        line += "\xE6\x9D\xA5\xE8\xAE\xBF\xE8\x80\x85";   // 来访者
+    }
+    const QString text = qstring_from_valid_utf8(line);
+    EXPECT_EQ(text.size(), 120);
+    EXPECT_EQ(text.capacity(), 120);
+}
+
+TEST(ValidUtf8, WhatItNoticesIsDecodedByQt) {
+    for (const auto& c : kMalformed) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qstring_from_valid_utf8(c.bytes), QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
+    }
+}
+
+}  // namespace
