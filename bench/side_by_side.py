@@ -159,14 +159,14 @@ def main():
             run_env = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                            XDG_CONFIG_HOME=os.path.join(home, ".config"))
             walls, peaks, loaded = [], [], []
-            for _ in range(5):
+            tk_walls, tk_peaks = [], []
+            # The program and the anchor take turns, so a slow spell of the machine falls on both.
+            for _ in range(11):
                 wall, line = wall_to_first_line([os.path.join(bench, "bench_startup")], run_env)
                 walls.append(wall)
                 peaks.append(line["peak_kb"])
                 if line.get("stores_loaded_s") is not None:
                     loaded.append(line["stores_loaded_s"])
-            tk_walls, tk_peaks = [], []
-            for _ in range(5):
                 wall, line = wall_to_first_line([sys.executable, os.path.join(HERE, "tk_anchor.py"), "firstpaint",
                                                  *([store] if store else [])], run_env)
                 tk_walls.append(wall)
