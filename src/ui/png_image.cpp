@@ -43,9 +43,9 @@ void ask_for_argb32(png_structp png, png_infop info) {
     png_read_update_info(png, info);
 }
 
-// libpng reports errors by a long jump: the two steps below hold nothing that needs destroying
-// between their setjmp and libpng's calls. The size first; then the pixels into `rows`.
-bool read_size(Source source, png_uint_32* width, png_uint_32* height) {
+// libpng reports errors by a long jump, so this holds nothing that needs destroying between its
+// setjmp and libpng's calls. Gives the size; with `rows`, also the pixels into them.
+bool read_png(Source source, png_uint_32* width, png_uint_32* height, png_bytep* rows) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -56,24 +56,11 @@ bool read_size(Source source, png_uint_32* width, png_uint_32* height) {
         ask_for_argb32(png, info);
         *width = png_get_image_width(png, info);
         *height = png_get_image_height(png, info);
+        if (rows != nullptr) {
+            png_read_image(png, rows);
+            png_read_end(png, nullptr);
+        }
         ok = png_get_rowbytes(png, info) == std::size_t(*width) * 4;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return ok;
-}
-
-bool read_pixels(Source source, png_bytep* rows) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    bool ok = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_set_read_fn(png, &source, read_source);
-        png_read_info(png, info);
-        ask_for_argb32(png, info);
-        png_read_image(png, rows);
-        png_read_end(png, nullptr);
-        ok = true;
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return ok;
@@ -86,12 +73,14 @@ QImage decode_png(const QByteArray& bytes) {
     if (source.size < 8 || png_sig_cmp(source.data, 0, 8) != 0) return {};
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    if (!read_size(source, &width, &height) || width == 0 || height == 0 || width > 8192 || height > 8192) return {};
+    if (!read_png(source, &width, &height, nullptr) || width == 0 || height == 0 || width > 8192 || height > 8192) {
+        return {};
+    }
     QImage image(int(width), int(height), QImage::Format_ARGB32);
     if (image.isNull()) return {};
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.scanLine(int(y));
-    if (!read_pixels(source, rows.data())) return {};
+    if (!read_png(source, &width, &height, rows.data())) return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "support/record_values.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
@@ -17,6 +18,8 @@ using tessomir::test::LogCapture;
 using tessomir::test::TempHome;
 
 namespace {
+
+using tessomir::test::values_of;
 
 // Profiles with every kind of member, escapes and all UTF-8 lengths in their texts, written as
 // the store writes them.
@@ -43,15 +46,6 @@ std::vector<std::shared_ptr<ClientProfile>> generated_profiles(int count, int ro
         profiles.push_back(profile);
     }
     return profiles;
-}
-
-template <typename Record>
-std::vector<Record> values_of(const std::vector<std::shared_ptr<Record>>& list) {
-    std::vector<Record> out;
-    for (const auto& r : list) {
-        out.push_back(*r);
-    }
-    return out;
 }
 
 // What one reading gave: the records or the failure's text, and the way that gave them.

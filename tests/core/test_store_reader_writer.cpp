@@ -9,6 +9,7 @@
 #include <climits>
 #include <optional>
 
+#include "support/record_values.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 
@@ -18,14 +19,7 @@ using tessomir::test::TempHome;
 
 namespace {
 
-template <typename Record>
-std::vector<Record> values_of(const std::vector<std::shared_ptr<Record>>& list) {
-    std::vector<Record> out;
-    for (const auto& r : list) {
-        out.push_back(*r);
-    }
-    return out;
-}
+using tessomir::test::values_of;
 
 // The generic tree's verdict: the records, or nothing when it throws.
 template <typename Record>
