@@ -162,14 +162,19 @@ void CounselingApp::start_loads() {
     const std::function<AudioCaptureStatus()> probe = context_.audio_probe;
     audio_probe_ = std::make_shared<OnceTask<AudioCaptureStatus>>(
         [probe] { return probe ? probe() : AudioCaptureStatus::LibraryMissing; });
-    // Each job does its work unless the UI thread needed it first, then has the result applied;
+    submit_and_apply(stores_load_, [](CounselingApp& app) { app.library(); });
+}
+
+template <typename Result>
+void CounselingApp::submit_and_apply(std::shared_ptr<OnceTask<Result>> task, void (*apply)(CounselingApp&)) {
+    // The job does its work unless the UI thread needed it first, then has the result applied;
     // a job cancelled at the end never runs, and nobody is left waiting for it.
     std::weak_ptr<CounselingApp*> alive = self_;
     std::shared_ptr<Scheduler> scheduler = gate_;
-    pool_.submit([task = stores_load_, alive, scheduler] {
+    pool_.submit([task = std::move(task), alive, scheduler, apply] {
         task->run();
-        scheduler->post([alive] {
-            if (auto app = alive.lock()) (*app)->library();
+        scheduler->post([alive, apply] {
+            if (auto app = alive.lock()) apply(**app);
         });
     });
 }
@@ -178,14 +183,7 @@ void CounselingApp::on_window_painted() {
     // Nothing left to probe after the constructor's start, or after a press that ran the probe.
     if (!audio_probe_ || audio_probe_submitted_) return;
     audio_probe_submitted_ = true;
-    std::weak_ptr<CounselingApp*> alive = self_;
-    std::shared_ptr<Scheduler> scheduler = gate_;
-    pool_.submit([task = audio_probe_, alive, scheduler] {
-        task->run();
-        scheduler->post([alive] {
-            if (auto app = alive.lock()) (*app)->apply_audio_probe();
-        });
-    });
+    submit_and_apply(audio_probe_, [](CounselingApp& app) { app.apply_audio_probe(); });
 }
 
 ClientLibrary& CounselingApp::library() {

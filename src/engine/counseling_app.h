@@ -200,6 +200,9 @@ private:
     // The stores, their load applied first (waiting for it when needed).
     ClientLibrary& library();
     void start_loads();
+    // Runs `task` on the worker pool, then `apply` on the UI thread while the engine lives.
+    template <typename Result>
+    void submit_and_apply(std::shared_ptr<OnceTask<Result>> task, void (*apply)(CounselingApp&));
     // The loaded stores reach the engine and the window: the current client, the opening
     // conversation's system entry (built before the load), the client button, the status and
     // the start-up notices.

@@ -33,7 +33,7 @@ struct CachedFile {
         std::unique_ptr<unsigned char[]> bytes;
     };
 
-    FT_StreamRec stream{};   // first, so FreeType's FT_Stream is this object
+    FT_StreamRec stream{};   // its descriptor points back here
     int fd = -1;
     unsigned long uses = 0;
     std::vector<Slot> slots;   // grows to kSlots, so a face read a little keeps a little
@@ -77,8 +77,10 @@ const CachedFile::Slot& page_slot(CachedFile& file, unsigned long page) {
     return slot;
 }
 
+CachedFile* file_of(FT_Stream stream) { return static_cast<CachedFile*>(stream->descriptor.pointer); }
+
 unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
-    auto* file = reinterpret_cast<CachedFile*>(stream);
+    CachedFile* file = file_of(stream);
     if (count == 0) {
         // A seek: FreeType leaves the bounds check to the reader (non-zero means failure); the
         // position just past the end is a valid one.
@@ -100,7 +102,7 @@ unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char*
 
 // FreeType calls this once when the face is done with, or when opening it failed.
 void close_stream(FT_Stream stream) {
-    auto* file = reinterpret_cast<CachedFile*>(stream);
+    CachedFile* file = file_of(stream);
     ::close(file->fd);
     delete file;
 }
@@ -125,7 +127,7 @@ FT_Error open_font_face_by_reading(FT_Library library, const char* path, FT_Long
     auto* file = new CachedFile;
     file->fd = fd;
     file->stream.size = static_cast<unsigned long>(status.st_size);
-    file->stream.descriptor.value = fd;
+    file->stream.descriptor.pointer = file;
     file->stream.read = read_stream;
     file->stream.close = close_stream;
     FT_Open_Args args{};
