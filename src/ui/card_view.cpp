@@ -14,6 +14,7 @@ namespace tessomir::ui {
 CardView::CardView(int font_size, QWidget* parent)
     : TaggedTextView(parent), font_size_(font_size), clock_([] { return QDateTime::currentDateTime(); }) {
     setReadOnly(true);
+    set_unshaped_where_same(true);
     document()->setUndoRedoEnabled(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
     // A scroll bar that comes and goes changes the text width, and every change of width lays

@@ -1,5 +1,7 @@
 #include "ui/tagged_text_view.h"
 
+#include "ui/unshaped_text.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,6 +96,7 @@ void TaggedTextView::forget_formats_with(const QString& name) {
     // tag, styled before its card is drawn) leaves every kept format as it is.
     if (cached_tags_.contains(name)) {
         format_cache_.clear();
+        unshaped_format_cache_.clear();
         block_format_cache_.clear();
         cached_tags_.clear();
     }
@@ -144,6 +147,32 @@ QTextCharFormat TaggedTextView::effective_format(const QStringList& tags) {
     return format;
 }
 
+void TaggedTextView::set_unshaped_where_same(bool on) {
+    unshaped_where_same_ = on;
+}
+
+bool TaggedTextView::unshaped_for(QStringView text) const {
+    return unshaped_where_same_ && lays_out_same_unshaped(text);
+}
+
+QTextCharFormat TaggedTextView::effective_format(const QStringList& tags, bool unshaped) {
+    if (!unshaped) {
+        return effective_format(tags);
+    }
+    auto cached = unshaped_format_cache_.constFind(tags);
+    if (cached != unshaped_format_cache_.constEnd()) {
+        return *cached;
+    }
+    QTextCharFormat format = effective_format(tags);
+    // A tag that sets the shaping itself keeps its choice.
+    if (!format.hasProperty(QTextFormat::FontStyleStrategy)) {
+        format.setFontStyleStrategy(QFont::PreferNoShaping);
+        format.setProperty(UnshapedProperty, true);
+    }
+    unshaped_format_cache_.insert(tags, format);
+    return format;
+}
+
 QTextBlockFormat TaggedTextView::block_format_for(const QStringList& tags) const {
     QTextBlockFormat format;
     if (tags.isEmpty()) {
@@ -184,34 +213,62 @@ QStringList TaggedTextView::tags_of_format(const QTextFormat& format) const {
     return format.property(TagsProperty).toStringList();
 }
 
-QList<TextRun> TaggedTextView::runs(int start, int end) const {
-    QList<TextRun> out;
+void TaggedTextView::for_each_format_stretch(
+    int start, int end, const std::function<void(int, int, const QTextCharFormat&)>& add) const {
     const int limit = std::min(end, end_position());
-    if (start >= limit) {
-        return out;
-    }
-    auto add = [&out](int s, int e, const QStringList& tags) {
-        if (e <= s) return;
-        if (!out.isEmpty() && out.last().end == s && out.last().tags == tags) {
-            out.last().end = e;
-        } else {
-            out.append(TextRun{s, e, tags});
-        }
-    };
     for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < limit;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int s = std::max(start, fragment.position());
             const int e = std::min(limit, fragment.position() + fragment.length());
-            add(s, e, tags_of_format(fragment.charFormat()));
+            if (e > s) add(s, e, fragment.charFormat());
         }
         const int separator = block.position() + block.length() - 1;
         if (separator >= start && separator < limit && block.next().isValid()) {
-            add(separator, separator + 1, tags_of_format(block.next().charFormat()));
+            add(separator, separator + 1, block.next().charFormat());
         }
     }
+}
+
+QList<TextRun> TaggedTextView::runs(int start, int end) const {
+    QList<TextRun> out;
+    if (start >= std::min(end, end_position())) {
+        return out;
+    }
+    for_each_format_stretch(start, end, [&](int s, int e, const QTextCharFormat& format) {
+        const QStringList tags = tags_of_format(format);
+        if (!out.isEmpty() && out.last().end == s && out.last().tags == tags) {
+            out.last().end = e;
+        } else {
+            out.append(TextRun{s, e, tags});
+        }
+    });
     return out;
+}
+
+QList<TaggedTextView::ShapedRun> TaggedTextView::shaped_runs(int start, int end) const {
+    QList<ShapedRun> out;
+    if (start >= std::min(end, end_position())) {
+        return out;
+    }
+    for_each_format_stretch(start, end, [&](int s, int e, const QTextCharFormat& format) {
+        const QStringList tags = tags_of_format(format);
+        const bool unshaped = format.hasProperty(UnshapedProperty);
+        if (!out.isEmpty() && out.last().run.end == s && out.last().run.tags == tags &&
+            out.last().unshaped == unshaped) {
+            out.last().run.end = e;
+        } else {
+            out.append(ShapedRun{TextRun{s, e, tags}, unshaped});
+        }
+    });
+    return out;
+}
+
+void TaggedTextView::set_run_format(const ShapedRun& run, const QStringList& tags) {
+    edit_cursor_.setPosition(run.run.start);
+    edit_cursor_.setPosition(run.run.end, QTextCursor::KeepAnchor);
+    edit_cursor_.setCharFormat(effective_format(tags, run.unshaped));
 }
 
 QStringList TaggedTextView::stored_tags_at(int position) const {
@@ -318,8 +375,8 @@ void TaggedTextView::insert_runs_at_end(const QList<TaggedText>& pieces) {
                 edit_cursor_.setBlockFormat(format);
             }
         }
-        const QTextCharFormat char_format = effective_format(piece.tags);
         const QString& text = piece.text;
+        const QTextCharFormat char_format = effective_format(piece.tags, unshaped_for(text));
         const int start = position;
         qsizetype from = 0;
         for (qsizetype k = 0; k < text.size(); ++k) {
@@ -383,7 +440,7 @@ void TaggedTextView::insert_at(int position, const QString& text, const QStringL
     position = std::max(position, 0);
     ++own_edit_depth_;
     edit_cursor_.setPosition(position);
-    edit_cursor_.insertText(text, effective_format(tags));
+    edit_cursor_.insertText(text, effective_format(tags, unshaped_for(text)));
     // Measured, not taken from text.length(): the document turns "\r\n" into one line end.
     const int length = document()->characterCount() - count_before;
     if (!index_dirty_) {
@@ -403,15 +460,13 @@ void TaggedTextView::add_tag(const QString& name, int start, int end) {
     ensure_known(name);
     ++own_edit_depth_;
     begin_batch();
-    for (const TextRun& run : runs(start, end)) {
-        if (run.tags.contains(name)) {
+    for (const ShapedRun& run : shaped_runs(start, end)) {
+        if (run.run.tags.contains(name)) {
             continue;
         }
-        QStringList tags = run.tags;
+        QStringList tags = run.run.tags;
         tags.append(name);
-        edit_cursor_.setPosition(run.start);
-        edit_cursor_.setPosition(run.end, QTextCursor::KeepAnchor);
-        edit_cursor_.setCharFormat(effective_format(tags));
+        set_run_format(run, tags);
     }
     if (!index_dirty_) {
         index_.add_tag(name, start, end);
@@ -429,15 +484,13 @@ void TaggedTextView::remove_tag(const QString& name, int start, int end) {
     }
     ++own_edit_depth_;
     begin_batch();
-    for (const TextRun& run : runs(start, end)) {
-        if (!run.tags.contains(name)) {
+    for (const ShapedRun& run : shaped_runs(start, end)) {
+        if (!run.run.tags.contains(name)) {
             continue;
         }
-        QStringList tags = run.tags;
+        QStringList tags = run.run.tags;
         tags.removeAll(name);
-        edit_cursor_.setPosition(run.start);
-        edit_cursor_.setPosition(run.end, QTextCursor::KeepAnchor);
-        edit_cursor_.setCharFormat(effective_format(tags));
+        set_run_format(run, tags);
     }
     if (!index_dirty_) {
         index_.remove_tag(name, start, end);
@@ -505,10 +558,8 @@ void TaggedTextView::restyle_ranges(const QList<TagRange>& ranges, bool blocks_t
     ++own_edit_depth_;
     begin_batch();
     for (const TagRange& range : ranges) {
-        for (const TextRun& run : runs(range.start, range.end)) {
-            edit_cursor_.setPosition(run.start);
-            edit_cursor_.setPosition(run.end, QTextCursor::KeepAnchor);
-            edit_cursor_.setCharFormat(effective_format(run.tags));
+        for (const ShapedRun& run : shaped_runs(range.start, range.end)) {
+            set_run_format(run, run.run.tags);
         }
         if (blocks_too) {
             for (QTextBlock block = document()->findBlock(range.start);

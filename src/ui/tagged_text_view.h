@@ -69,9 +69,16 @@ public:
     // hashes a string list by its type only).
     static constexpr int TagsProperty = QTextFormat::UserProperty + 1;
     static constexpr int TagsKeyProperty = QTextFormat::UserProperty + 2;
+    // Marks a run laid out without OpenType shaping because shaping would not change it.
+    static constexpr int UnshapedProperty = QTextFormat::UserProperty + 3;
 
     explicit TaggedTextView(QWidget* parent = nullptr);
     ~TaggedTextView() override;
+
+    // For a read-only view: text inserted from now on that shaping would leave as it is
+    // (lays_out_same_unshaped) is laid out unshaped, unless a tag's style says otherwise. The
+    // look is the same; the layout costs about two thirds. Restyling keeps each run's choice.
+    void set_unshaped_where_same(bool on);
 
     // Sets a tag's style. An unchanged style costs nothing; a changed one restyles every range
     // of the tag. A tag not seen before gets the highest priority.
@@ -163,6 +170,21 @@ protected:
 
 private:
     QTextCharFormat effective_format(const QStringList& tags);
+    // The format of text with these tags, unshaped when `unshaped` and no tag sets the shaping.
+    QTextCharFormat effective_format(const QStringList& tags, bool unshaped);
+    bool unshaped_for(QStringView text) const;
+    // Like runs(), but a run also ends where the choice of shaping changes.
+    struct ShapedRun {
+        TextRun run;
+        bool unshaped = false;
+    };
+    QList<ShapedRun> shaped_runs(int start, int end) const;
+    // Calls `add` for each stretch of one format in [start, end), in order; a line end is
+    // reported with the format it was inserted with (the next line's character format).
+    void for_each_format_stretch(int start, int end,
+                                 const std::function<void(int, int, const QTextCharFormat&)>& add) const;
+    // Gives the characters of a run the format of `tags`, with the run's choice of shaping.
+    void set_run_format(const ShapedRun& run, const QStringList& tags);
     QTextBlockFormat block_format_for(const QStringList& tags) const;
     QStringList sorted_by_priority(QStringList tags) const;
     void ensure_known(const QString& name);
@@ -189,6 +211,8 @@ private:
     qint64 bottom_priority_ = 0;
     // Formats by tag set, as the tags are given; the tags that occur in any of them.
     QHash<QStringList, QTextCharFormat> format_cache_;
+    QHash<QStringList, QTextCharFormat> unshaped_format_cache_;
+    bool unshaped_where_same_ = false;
     mutable QHash<QStringList, QTextBlockFormat> block_format_cache_;
     mutable QSet<QString> cached_tags_;
     QSet<QString> event_tags_;

@@ -1,0 +1,163 @@
+// Text laid out without shaping: which text qualifies, that it really lays out the same in the
+// window's CJK face, and that a read-only view keeps each run's choice through restyling.
+#include "ui/tagged_text_view.h"
+#include "ui/unshaped_text.h"
+
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QTextCursor>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace tessomir::ui {
+namespace {
+
+TEST(LaysOutSameUnshaped, TakesChineseProseAndRefusesWhatShapingChanges) {
+    const struct {
+        const char* text;
+        bool same;
+    } cases[] = {
+        {"最近工作压力很大，晚上总是睡不着。", true},
+        {"“你说的‘累’是指什么？”……我想了想：（大概）2026年5月1日，10:05!", true},
+        {"第一行\n第二行\r\n第三行", true},
+        {"", true},
+        {"我们聊聊 stress 吧", false},          // Latin letters kern
+        {"０ａ", false},                        // full-width letters
+        {"沉默——然后", false},                  // two dashes become one glyph
+        {"カウンセリング", false},              // kana kern against punctuation
+        {"他说\"好\"", false},                  // ASCII quotes kern
+        {"重点*", false},
+        {"谢谢👍🏻", false},                     // emoji sequences need shaping
+        {"é", false},                           // a combining accent
+        {"مرحبا", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lays_out_same_unshaped(QString::fromUtf8(c.text)), c.same) << c.text;
+    }
+}
+
+const QString kCjkFamily = QStringLiteral("Noto Sans CJK SC");
+
+QList<QGlyphRun> glyphs(const QString& text, int pixels, bool bold, bool shaped) {
+    QFont font(kCjkFamily);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    if (!shaped) font.setStyleStrategy(QFont::PreferNoShaping);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e7);
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+
+// The first glyph (in the order of the runs) that the two layouts place differently, or -1.
+int first_difference(const QString& text, int pixels, bool bold) {
+    const QList<QGlyphRun> shaped = glyphs(text, pixels, bold, true);
+    const QList<QGlyphRun> unshaped = glyphs(text, pixels, bold, false);
+    if (shaped.size() != unshaped.size()) return 0;
+    int offset = 0;
+    for (qsizetype r = 0; r < shaped.size(); ++r) {
+        const auto a = shaped[r].glyphIndexes(), b = unshaped[r].glyphIndexes();
+        const auto pa = shaped[r].positions(), pb = unshaped[r].positions();
+        if (a.size() != b.size()) return offset;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i] || pa[i] != pb[i]) return offset + int(i);
+        }
+        offset += int(a.size());
+    }
+    return -1;
+}
+
+TEST(LaysOutSameUnshaped, EveryPairOfItsCharactersLaysOutTheSameInTheCjkFace) {
+    if (!QFontDatabase::families().contains(kCjkFamily)) {
+        GTEST_SKIP() << "the CJK face is not installed";
+    }
+    // Every character the rule takes, Han sampled (ideographs do not interact), each followed
+    // by every other: one line, so any pair that moves a glyph moves all after it.
+    QString chars;
+    for (char32_t c = 0x20; c <= 0xFFFF; ++c) {
+        const QChar ch{char16_t(c)};
+        const bool han = (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF);
+        if (ch.isSurrogate() || c == 0x2029 || !lays_out_same_unshaped(QStringView(&ch, 1))) continue;
+        if (han && c % 331 != 0) continue;
+        chars += ch;
+    }
+    ASSERT_GT(chars.size(), 150);
+    QString pairs;
+    for (QChar a : chars) {
+        for (QChar b : chars) {
+            pairs += a;
+            pairs += b;
+        }
+        pairs += QLatin1Char(' ');
+    }
+    for (int pixels : {12, 13, 14, 16, 18, 20}) {
+        for (bool bold : {false, true}) {
+            const int at = first_difference(pairs, pixels, bold);
+            EXPECT_EQ(at, -1) << pixels << " px" << (bold ? " bold" : "") << ", near \""
+                              << pairs.mid(std::max(0, at - 2), 4).toStdString() << "\"";
+        }
+    }
+    // The comparison sees what shaping does where the rule refuses.
+    EXPECT_NE(first_difference(QStringLiteral("沉默——然后"), 14, false), -1);
+}
+
+QTextCharFormat format_at(const TaggedTextView& view, int position) {
+    QTextCursor cursor(view.document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat();
+}
+
+bool unshaped_at(const TaggedTextView& view, int position) {
+    const QTextCharFormat format = format_at(view, position);
+    return format.hasProperty(TaggedTextView::UnshapedProperty) &&
+           (format.fontStyleStrategy() & QFont::PreferNoShaping);
+}
+
+TEST(TaggedTextViewUnshaped, EachRunKeepsItsChoiceThroughRestylingAndTagging) {
+    TaggedTextView view;
+    view.setReadOnly(true);
+    view.set_unshaped_where_same(true);
+    TagStyle plain_tag;
+    plain_tag.plain_script = false;  // a tag that sets the shaping itself
+    view.configure_tag(QStringLiteral("shaped"), plain_tag);
+    view.insert_runs_at_end({{QStringLiteral("你好，"), {QStringLiteral("a")}},
+                             {QStringLiteral("hello\n"), {QStringLiteral("a")}},
+                             {QStringLiteral("再见。"), {QStringLiteral("a"), QStringLiteral("shaped")}}});
+    view.insert_at(1, QStringLiteral("们"), {QStringLiteral("a")});
+    view.insert_at(0, QStringLiteral("Hi"), {QStringLiteral("a")});
+    // "Hi你们好，hello\n再见。"
+    const QList<bool> expected = {false, false, true, true, true, true,
+                                  false, false, false, false, false, false, false, false, false};
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(view.plain_text(), QStringLiteral("Hi你们好，hello\n再见。"));
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(unshaped_at(view, i), expected[i]) << "character " << i;
+        }
+    };
+    check("inserted");
+    TagStyle red;
+    red.foreground = QColor("#aa0000");
+    view.configure_tag(QStringLiteral("a"), red);
+    check("restyled");
+    EXPECT_EQ(format_at(view, 3).foreground().color(), QColor("#aa0000"));
+    EXPECT_EQ(format_at(view, 7).foreground().color(), QColor("#aa0000"));
+    view.add_tag(QStringLiteral("b"), 0, view.end_position());
+    TagStyle bold;
+    bold.bold = true;
+    view.configure_tag(QStringLiteral("b"), bold);
+    check("tagged");
+    view.remove_tag(QStringLiteral("b"), 0, view.end_position());
+    view.tag_raise(QStringLiteral("a"));
+    check("untagged");
+
+    TaggedTextView editable;
+    editable.insert_at_end(QStringLiteral("你好"), {QStringLiteral("a")});
+    EXPECT_FALSE(unshaped_at(editable, 0)) << "only a view that asks for it";
+}
+
+}  // namespace
+}  // namespace tessomir::ui
