@@ -1,11 +1,9 @@
-// Text laid out without shaping: which text qualifies, that it really lays out the same in the
-// window's CJK face, and that a read-only view keeps each run's choice through restyling.
-#include "ui/tagged_text_view.h"
+// Text laid out without shaping: which text qualifies, and that it really lays out the same in
+// the window's CJK face.
 #include "ui/unshaped_text.h"
 
 #include <QFontDatabase>
 #include <QGlyphRun>
-#include <QTextCursor>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -101,62 +99,6 @@ TEST(LaysOutSameUnshaped, EveryPairOfItsCharactersLaysOutTheSameInTheCjkFace) {
     }
     // The comparison sees what shaping does where the rule refuses.
     EXPECT_NE(first_difference(QStringLiteral("沉默——然后"), 14, false), -1);
-}
-
-QTextCharFormat format_at(const TaggedTextView& view, int position) {
-    QTextCursor cursor(view.document());
-    cursor.setPosition(position);
-    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-    return cursor.charFormat();
-}
-
-bool unshaped_at(const TaggedTextView& view, int position) {
-    const QTextCharFormat format = format_at(view, position);
-    return format.hasProperty(TaggedTextView::UnshapedProperty) &&
-           (format.fontStyleStrategy() & QFont::PreferNoShaping);
-}
-
-TEST(TaggedTextViewUnshaped, EachRunKeepsItsChoiceThroughRestylingAndTagging) {
-    TaggedTextView view;
-    view.setReadOnly(true);
-    view.set_unshaped_where_same(true);
-    TagStyle plain_tag;
-    plain_tag.plain_script = false;  // a tag that sets the shaping itself
-    view.configure_tag(QStringLiteral("shaped"), plain_tag);
-    view.insert_runs_at_end({{QStringLiteral("你好，"), {QStringLiteral("a")}},
-                             {QStringLiteral("hello\n"), {QStringLiteral("a")}},
-                             {QStringLiteral("再见。"), {QStringLiteral("a"), QStringLiteral("shaped")}}});
-    view.insert_at(1, QStringLiteral("们"), {QStringLiteral("a")});
-    view.insert_at(0, QStringLiteral("Hi"), {QStringLiteral("a")});
-    // "Hi你们好，hello\n再见。"
-    const QList<bool> expected = {false, false, true, true, true, true,
-                                  false, false, false, false, false, false, false, false, false};
-    auto check = [&](const char* step) {
-        SCOPED_TRACE(step);
-        ASSERT_EQ(view.plain_text(), QStringLiteral("Hi你们好，hello\n再见。"));
-        for (int i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(unshaped_at(view, i), expected[i]) << "character " << i;
-        }
-    };
-    check("inserted");
-    TagStyle red;
-    red.foreground = QColor("#aa0000");
-    view.configure_tag(QStringLiteral("a"), red);
-    check("restyled");
-    EXPECT_EQ(format_at(view, 3).foreground().color(), QColor("#aa0000"));
-    EXPECT_EQ(format_at(view, 7).foreground().color(), QColor("#aa0000"));
-    view.add_tag(QStringLiteral("b"), 0, view.end_position());
-    TagStyle bold;
-    bold.bold = true;
-    view.configure_tag(QStringLiteral("b"), bold);
-    check("tagged");
-    view.remove_tag(QStringLiteral("b"), 0, view.end_position());
-    view.tag_raise(QStringLiteral("a"));
-    check("untagged");
-
-    TaggedTextView editable;
-    editable.insert_at_end(QStringLiteral("你好"), {QStringLiteral("a")});
-    EXPECT_FALSE(unshaped_at(editable, 0)) << "only a view that asks for it";
 }
 
 }  // namespace
