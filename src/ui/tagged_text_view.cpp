@@ -213,46 +213,14 @@ QStringList TaggedTextView::tags_of_format(const QTextFormat& format) const {
     return format.property(TagsProperty).toStringList();
 }
 
-void TaggedTextView::for_each_format_stretch(
-    int start, int end, const std::function<void(int, int, const QTextCharFormat&)>& add) const {
-    const int limit = std::min(end, end_position());
-    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < limit;
-         block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int s = std::max(start, fragment.position());
-            const int e = std::min(limit, fragment.position() + fragment.length());
-            if (e > s) add(s, e, fragment.charFormat());
-        }
-        const int separator = block.position() + block.length() - 1;
-        if (separator >= start && separator < limit && block.next().isValid()) {
-            add(separator, separator + 1, block.next().charFormat());
-        }
-    }
-}
-
-QList<TextRun> TaggedTextView::runs(int start, int end) const {
-    QList<TextRun> out;
-    if (start >= std::min(end, end_position())) {
-        return out;
-    }
-    for_each_format_stretch(start, end, [&](int s, int e, const QTextCharFormat& format) {
-        const QStringList tags = tags_of_format(format);
-        if (!out.isEmpty() && out.last().end == s && out.last().tags == tags) {
-            out.last().end = e;
-        } else {
-            out.append(TextRun{s, e, tags});
-        }
-    });
-    return out;
-}
-
 QList<TaggedTextView::ShapedRun> TaggedTextView::shaped_runs(int start, int end) const {
     QList<ShapedRun> out;
-    if (start >= std::min(end, end_position())) {
+    const int limit = std::min(end, end_position());
+    if (start >= limit) {
         return out;
     }
-    for_each_format_stretch(start, end, [&](int s, int e, const QTextCharFormat& format) {
+    auto add = [&out, this](int s, int e, const QTextCharFormat& format) {
+        if (e <= s) return;
         const QStringList tags = tags_of_format(format);
         const bool unshaped = format.hasProperty(UnshapedProperty);
         if (!out.isEmpty() && out.last().run.end == s && out.last().run.tags == tags &&
@@ -261,7 +229,32 @@ QList<TaggedTextView::ShapedRun> TaggedTextView::shaped_runs(int start, int end)
         } else {
             out.append(ShapedRun{TextRun{s, e, tags}, unshaped});
         }
-    });
+    };
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < limit;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            add(std::max(start, fragment.position()), std::min(limit, fragment.position() + fragment.length()),
+                fragment.charFormat());
+        }
+        // A line end carries the format it was inserted with: the next line's character format.
+        const int separator = block.position() + block.length() - 1;
+        if (separator >= start && separator < limit && block.next().isValid()) {
+            add(separator, separator + 1, block.next().charFormat());
+        }
+    }
+    return out;
+}
+
+QList<TextRun> TaggedTextView::runs(int start, int end) const {
+    QList<TextRun> out;
+    for (const ShapedRun& shaped : shaped_runs(start, end)) {
+        if (!out.isEmpty() && out.last().end == shaped.run.start && out.last().tags == shaped.run.tags) {
+            out.last().end = shaped.run.end;
+        } else {
+            out.append(shaped.run);
+        }
+    }
     return out;
 }
 

@@ -179,10 +179,6 @@ private:
         bool unshaped = false;
     };
     QList<ShapedRun> shaped_runs(int start, int end) const;
-    // Calls `add` for each stretch of one format in [start, end), in order; a line end is
-    // reported with the format it was inserted with (the next line's character format).
-    void for_each_format_stretch(int start, int end,
-                                 const std::function<void(int, int, const QTextCharFormat&)>& add) const;
     // Gives the characters of a run the format of `tags`, with the run's choice of shaping.
     void set_run_format(const ShapedRun& run, const QStringList& tags);
     QTextBlockFormat block_format_for(const QStringList& tags) const;
