@@ -7,9 +7,8 @@ namespace tessomir::ui {
 
 // True when every character is one whose shaping leaves the glyphs and their positions as they
 // are: Han ideographs, CJK and full-width punctuation, digits, most ASCII punctuation, the
-// curly quotes and the ellipsis, and line ends. Scripts that need shaping (Arabic, the Indic
-// scripts, ...) are shaped whatever a format says, but emoji sequences, combining marks and
-// Latin letters are not, so their text is never unshaped.
+// curly quotes and the ellipsis, and line ends. Text with anything else (Latin letters, kana,
+// emoji sequences, combining marks, any other script) is shaped as before.
 bool lays_out_same_unshaped(QStringView text);
 
 }  // namespace tessomir::ui
