@@ -249,7 +249,8 @@ QString CounselingApp::build_system_prompt() const {
     // rebuilt with the rounds when they arrive.
     const QString prompt = tessomir::build_system_prompt(
         role_, therapy_approach_, current_client_used().get(),
-        clients_ ? clients_->client_mode_store().get_all() : std::vector<std::shared_ptr<Session>>{});
+        clients_ ? clients_->client_mode_store().get_all() : std::vector<std::shared_ptr<Session>>{},
+        client_background_);
     return role_ == Role::COUNSELOR ? with_client_style(prompt, client_style_) : prompt;
 }
 

@@ -301,6 +301,8 @@ void CounselingApp::load_session(const Session* round_ptr, std::shared_ptr<Clien
     if (has_active_conversation() && !view_.ask_yes_no(texts::LOAD_TITLE, texts::LOAD_TEXT)) return;
 
     replace_conversation();
+    // A continued round plays no drawn client: its prompt is the fixed one without a profile.
+    if (!current_client_used()) client_background_.reset();
     const QString name = profile ? profile->name : Role::CLIENT;
     system_continuation_ = continuation_text(role_, name, round.round);
     messages_.push_back({QStringLiteral("system"), build_system_prompt() + system_continuation_,
