@@ -1,6 +1,7 @@
 // One running copy per data directory, and the leftovers of interrupted saves.
 #include "core/instance_lock.h"
 #include "core/leftover_saves.h"
+#include "core/stores.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "support/temp_home.h"
 
 using tessomir::InstanceLock;
+using tessomir::Json;
 using tessomir::test::TempHome;
 
 namespace {
@@ -59,21 +61,52 @@ TEST(InstanceLock, LockOfACopyThatDiedIsTakenOver) {
     EXPECT_TRUE(lock.try_lock());
 }
 
-TEST(LeftoverSaves, OnlyTheTemporaryNamesOfOurDataFilesAreRemoved) {
+TEST(LeftoverSaves, OnlyTheTemporaryNamesOfOurWriterAreRemoved) {
     TempHome home;
-    const QStringList ours = {QStringLiteral("clients.json.AbC12z"), QStringLiteral("client_mode_sessions.json.qWeRtY"),
-                              QStringLiteral("custom_therapies.json.000000"), QStringLiteral("counseling_config.json.Xy9Ab8")};
-    const QStringList not_ours = {QStringLiteral("clients.json"), QStringLiteral("clients.json.unreadable-20260301-101010"),
-                                  QStringLiteral("clients.json.AbC12"), QStringLiteral("clients.json.AbC12zz"),
-                                  QStringLiteral("clients.json.Ab-12z"), QStringLiteral("notes.json.AbC12z"),
-                                  QStringLiteral("tessomir.lock"), QStringLiteral("Xclients.json.AbC12z")};
+    const QStringList ours = {QStringLiteral("clients.json.tessomir-save-AbCdEz"),
+                              QStringLiteral("client_mode_sessions.json.tessomir-save-qWeRtY"),
+                              QStringLiteral("custom_therapies.json.tessomir-save-ZZZZZZ"),
+                              QStringLiteral("counseling_config.json.tessomir-save-XyzAbc")};
+    // Copies a person makes, and names that only look like ours.
+    const QStringList not_ours = {
+        QStringLiteral("clients.json"), QStringLiteral("clients.json.backup"),
+        QStringLiteral("counseling_config.json.backup"), QStringLiteral("clients.json.201901"),
+        QStringLiteral("client_mode_sessions.json.copy01"), QStringLiteral("clients.json.AbCdEf"),
+        QStringLiteral("clients.json.unreadable-20260301-101010"), QStringLiteral("clients.json.tessomir-save-AbCdE"),
+        QStringLiteral("clients.json.tessomir-save-AbCdEfg"), QStringLiteral("clients.json.tessomir-save-AbC12z"),
+        QStringLiteral("notes.json.tessomir-save-AbCdEz"), QStringLiteral("Xclients.json.tessomir-save-AbCdEz"),
+        QStringLiteral("clients.json.tessomir-save-AbCdEz.bak"), QStringLiteral("tessomir.lock")};
     for (const QString& name : ours + not_ours) home.write(name, "x");
-    QDir().mkpath(home.file(QStringLiteral("clients.json.dirdir")));   // a directory is never removed
+    QDir().mkpath(home.file(QStringLiteral("clients.json.tessomir-save-dirdir")));   // a directory is never removed
     const QStringList removed = tessomir::remove_leftover_saves(home.data_dir());
     EXPECT_EQ(QSet<QString>(removed.begin(), removed.end()), QSet<QString>(ours.begin(), ours.end()));
     for (const QString& name : ours) EXPECT_FALSE(QFile::exists(home.file(name))) << name.toStdString();
     for (const QString& name : not_ours) EXPECT_TRUE(QFile::exists(home.file(name))) << name.toStdString();
-    EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("clients.json.dirdir"))).isDir());
+    EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("clients.json.tessomir-save-dirdir"))).isDir());
+}
+
+// The user's own copies beside the stores survive a start and every save of every store.
+TEST(LeftoverSaves, CopiesOfTheUserSurviveSavesAndTheSweep) {
+    TempHome home;
+    const QStringList copies = {QStringLiteral("clients.json.backup"), QStringLiteral("counseling_config.json.backup"),
+                                QStringLiteral("clients.json.201901"), QStringLiteral("client_mode_sessions.json.copy01")};
+    for (const QString& name : copies) home.write(name, "[]");
+    {
+        tessomir::ClientRepository repo(home.file(QStringLiteral("clients.json")));
+        auto p = std::make_shared<tessomir::ClientProfile>();
+        p->name = QStringLiteral("王芳");
+        repo.add(p);
+        tessomir::ClientModeSessionStore rounds(home.file(QStringLiteral("client_mode_sessions.json")));
+        rounds.add(std::make_shared<tessomir::Session>(1, QStringLiteral("2026-03-01T10:00:00.000000"),
+                                                       std::vector<tessomir::SessionMessage>{}, QString(), Json::object()));
+    }
+    EXPECT_TRUE(tessomir::remove_leftover_saves(home.data_dir()).isEmpty());
+    for (const QString& name : copies) EXPECT_EQ(home.read(name), QByteArray("[]")) << name.toStdString();
+    QStringList files = QDir(home.data_dir()).entryList(QDir::Files);
+    files.sort();
+    QStringList expected = copies + QStringList{QStringLiteral("clients.json"), QStringLiteral("client_mode_sessions.json")};
+    expected.sort();
+    EXPECT_EQ(files, expected) << "a save leaves no temporary file behind";
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
     write(QStringLiteral("counseling_config.json"),
           "{\"deepseek_key\": \"sk-e2e-second\", \"endpoints\": {\"deepseek\": \"" + server.base_url().toUtf8() + "\"}}");
     write(QStringLiteral("clients.json"), "[]");
-    write(QStringLiteral("clients.json.AbCdEf"), "a save killed before its rename");
+    write(QStringLiteral("clients.json.tessomir-save-AbCdEf"), "a save killed before its rename");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.home());
@@ -69,7 +69,7 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
     ASSERT_TRUE(wait_for([&] { return !QDir(log_dir).entryList(QDir::Files).isEmpty(); }))
         << first.readAllStandardError().toStdString();
     QTest::qWait(300);
-    EXPECT_FALSE(QFile::exists(data_dir + QStringLiteral("/clients.json.AbCdEf"))) << "the first copy cleans up";
+    EXPECT_FALSE(QFile::exists(data_dir + QStringLiteral("/clients.json.tessomir-save-AbCdEf"))) << "the first copy cleans up";
     EXPECT_FALSE(snapshot(data_dir).value(QStringLiteral("counseling_config.json")).contains("sk-e2e-second"))
         << "a key found in the clear is protected at start";
 
