@@ -207,13 +207,19 @@ TEST(SaveCounsellorMode, AFailedWriteKeepsTheRoundOutOfMemoryAndTheRecordsForARe
     EXPECT_TRUE(h.app->current_session_messages().empty());
 }
 
+// The client-mode store's file made a directory: every write of that store fails.
+QString block_client_mode_store(const EngineHarness& h) {
+    const QString path = data_file(h.home.data_dir(), CLIENT_MODE_SESSIONS_FILE);
+    QFile::remove(path);
+    EXPECT_TRUE(QDir().mkpath(path));
+    return path;
+}
+
 TEST(SaveClientMode, AFailedWriteIsNotKeptInTheStore) {
     EngineHarness h;
     h.start(false);
     exchange(*h.app);
-    const QString path = data_file(h.home.data_dir(), CLIENT_MODE_SESSIONS_FILE);
-    QFile::remove(path);
-    ASSERT_TRUE(QDir().mkpath(path));
+    const QString path = block_client_mode_store(h);
     LogCapture log;
     h.view.answer({true});
     h.app->end_session();
@@ -700,9 +706,7 @@ TEST(ConfirmClose, AFailedSaveKeepsTheWindow) {
     EngineHarness h;
     h.start(false);
     exchange(*h.app);
-    const QString path = data_file(h.home.data_dir(), CLIENT_MODE_SESSIONS_FILE);
-    QFile::remove(path);
-    ASSERT_TRUE(QDir().mkpath(path));
+    block_client_mode_store(h);
     LogCapture log;
     h.view.save_choices = {SaveChoice::Save};
     EXPECT_FALSE(h.app->confirm_close());
