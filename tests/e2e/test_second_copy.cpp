@@ -100,5 +100,35 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
     EXPECT_TRUE(first.waitForFinished(10000));
 }
 
+// A data directory where no lock can be made is no running copy: the program says what is
+// wrong with the directory.
+TEST(SecondCopy, ADataDirectoryThatCannotBeWrittenIsNamedAsSuch) {
+    const QString binary = QStringLiteral(TESSOMIR_BINARY_PATH);
+    TempHome home;
+    const QString not_a_directory = home.home() + QStringLiteral("/plain-file");
+    QFile file(not_a_directory);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.home());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), not_a_directory);   // the data directory below a file
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.home() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(binary, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray said;
+    EXPECT_TRUE(wait_for([&] {
+        said += program.readAllStandardError();
+        return said.contains("目录不存在或无法创建");
+    })) << said.toStdString();
+    const QString dir = QDir::toNativeSeparators(not_a_directory + QStringLiteral("/Tessomir"));
+    EXPECT_TRUE(said.contains((QStringLiteral("数据目录不可写: ") + dir).toUtf8())) << said.toStdString();
+    EXPECT_FALSE(said.contains("已在运行")) << said.toStdString();
+    program.kill();   // the box waits for a click
+    program.waitForFinished(5000);
+}
+
 }  // namespace
 }  // namespace tessomir::test
