@@ -177,7 +177,7 @@ public:
         for (int attempt = 0; attempt < 16; ++attempt) {
             file_.setFileName(temporary_save_name(target_, random_letters()));
             if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
-            if (file_.exists() == false) break;   // not a collision: the directory refuses
+            if (!file_.exists()) break;   // not a collision: the directory refuses
         }
         if (!file_.isOpen()) {
             throw Error(QStringLiteral("%1: %2").arg(target, file_.errorString()));
