@@ -691,7 +691,8 @@ TEST(ConfirmClose, EachAnswer) {
         if (c.choice == SaveChoice::Save) {
             // The save of 结束咨询: progress dialog and summary.
             EXPECT_EQ(h.view.count(QStringLiteral("open_save_progress")), 1);
-            const auto& messages = c.counsellor ? stored_rounds(h)[0].messages : stored_client_mode(h)[0]->messages;
+            const std::vector<SessionMessage> messages =
+                c.counsellor ? stored_rounds(h)[0].messages : stored_client_mode(h)[0]->messages;
             EXPECT_EQ(messages.size(), 2u);
             const QString summary = c.counsellor ? stored_rounds(h)[0].summary : stored_client_mode(h)[0]->summary;
             EXPECT_EQ(summary, QStringLiteral("来访者谈到工作压力，情绪逐渐平稳。"));
