@@ -37,6 +37,14 @@ int refuse_second_copy(const QString& data_dir) {
     return 1;
 }
 
+// A data directory where no lock file can be made: the program cannot keep anything there.
+int refuse_unwritable(const QString& data_dir, const QString& reason) {
+    const QString text = QStringLiteral("数据目录不可写: %1\n%2").arg(QDir::toNativeSeparators(data_dir), reason);
+    qWarning().noquote() << text;
+    QMessageBox::warning(nullptr, QStringLiteral("Tessomir"), text);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +56,12 @@ int main(int argc, char** argv) {
     tessomir::install_log_handler();
     const QString data_dir = tessomir::data_directory();
     tessomir::InstanceLock lock(data_dir);
-    if (!lock.try_lock()) return refuse_second_copy(data_dir);
+    if (!lock.try_lock()) {
+        if (lock.failure() == tessomir::InstanceLock::Failure::Unwritable) {
+            return refuse_unwritable(data_dir, lock.failure_reason());
+        }
+        return refuse_second_copy(data_dir);
+    }
     tessomir::remove_leftover_saves(data_dir);   // only while the lock is ours
     return tessomir::ui::run_application(app, prefetch);
 }

@@ -90,8 +90,8 @@ Json write_endpoints(const Endpoints& endpoints) {
     return out;
 }
 
-// A settings file holds protected keys: only its owner may read it. QSaveFile gives the new
-// file the permissions of the one it replaces, so the file is made private before the save.
+// A settings file holds protected keys: only its owner may read it. The atomic writer gives the
+// new file the permissions of the one it replaces, so the file is made private before the save.
 // Returns true when it made an empty file (removed again if the save fails).
 bool make_private(const QString& path) {
 #ifdef Q_OS_WIN

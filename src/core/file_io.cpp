@@ -1,11 +1,13 @@
 #include "core/file_io.h"
 
 #include "core/dir_sync.h"
+#include "core/file_replace.h"
 
 #include "core/error.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <condition_variable>
 #include <deque>
@@ -21,6 +23,10 @@
 #endif
 
 namespace tessomir {
+
+QString temporary_save_name(const QString& target, const QString& letters) {
+    return target + QLatin1String(kTemporarySaveMark) + letters;
+}
 
 QByteArray read_file(const QString& path) {
     QFile file(path);
@@ -155,14 +161,76 @@ private:
     std::thread thread_;   // last: started once everything it uses exists
 };
 
+// The file an atomic rewrite writes first, under a name of our own beside the target
+// (temporary_save_name); it goes when the save does not reach the rename.
+class TemporarySave {
+public:
+    explicit TemporarySave(const QString& target) {
+        // The rename replaces the file a link points to, as an editor's save would.
+        const QFileInfo info(target);
+        target_ = info.isSymLink() ? info.symLinkTarget() : target;
+        // A file the user made read-only is not replaced behind their back.
+        if (QFileInfo::exists(target_) && !QFileInfo(target_).isWritable()) {
+            throw Error(QStringLiteral("%1: %2").arg(target, QStringLiteral("文件只读")));
+        }
+        // A new name each time, never an existing file (NewOnly): a collision draws again.
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            file_.setFileName(temporary_save_name(target_, random_letters()));
+            if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
+            if (!file_.exists()) break;   // not a collision: the directory refuses
+        }
+        if (!file_.isOpen()) {
+            throw Error(QStringLiteral("%1: %2").arg(target, file_.errorString()));
+        }
+        // The new file gets the permissions of the one it replaces (a private settings file
+        // stays private); a first save keeps what the system gives a new file.
+        if (QFileInfo::exists(target_)) file_.setPermissions(QFile::permissions(target_));
+    }
+    ~TemporarySave() {
+        if (!committed_) {
+            file_.close();
+            QFile::remove(file_.fileName());
+        }
+    }
+    TemporarySave(const TemporarySave&) = delete;
+    TemporarySave& operator=(const TemporarySave&) = delete;
+
+    QFile& file() { return file_; }
+
+    // The data on the disk, then the rename over the target.
+    void commit(const QString& path) {
+        if (!sync_file_data(file_.handle())) {
+            throw Error(QStringLiteral("%1: %2").arg(path, QStringLiteral("写入磁盘失败")));
+        }
+        file_.close();
+        QString reason;
+        if (!replace_file(file_.fileName(), target_, &reason)) {
+            throw Error(QStringLiteral("%1: %2").arg(path, reason));
+        }
+        committed_ = true;
+    }
+
+private:
+    static QString random_letters() {
+        static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        QString out;
+        for (int i = 0; i < kTemporarySaveLetters; ++i) {
+            out += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(52)]);
+        }
+        return out;
+    }
+
+    QString target_;
+    QFile file_;
+    bool committed_ = false;
+};
+
 // The atomic rewrite of both forms; `background` writes the pieces on a thread of their own.
 void write_atomic(const QString& path, const std::function<void(const ByteSink&)>& produce, bool background) {
-    // Destroyed without commit() (a failed piece, an exception from produce), QSaveFile removes
-    // its temporary file and leaves the old one alone.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
+    // Left without commit() (a failed piece, an exception from produce), the temporary file is
+    // removed and the old one left alone.
+    TemporarySave save(path);
+    QFile& file = save.file();
     // Unbuffered, so a short write (disk full, size limit) shows here instead of a commit
     // that reports success over a truncated file.
     qint64 offered = 0;
@@ -177,7 +245,6 @@ void write_atomic(const QString& path, const std::function<void(const ByteSink&)
                                        : QStringLiteral("写入不完整（%1/%2 字节）")
                                              .arg(stored + qMax<qint64>(written, 0))
                                              .arg(offered);
-            file.cancelWriting();
             throw Error(QStringLiteral("%1: %2").arg(path, reason));
         }
         start_writeback(file.handle(), stored, written);
@@ -197,9 +264,7 @@ void write_atomic(const QString& path, const std::function<void(const ByteSink&)
     } else {
         produce(write_piece);
     }
-    if (!file.commit()) {
-        throw Error(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    }
+    save.commit(path);
     sync_directory_of(path);
 }
 

@@ -1,13 +1,52 @@
 #include "core/instance_lock.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace tessomir {
 
+namespace {
+
+// Whether process `pid` of this machine may still run: only a definite "no such process"
+// counts as gone.
+bool process_may_run(qint64 pid) {
+    if (pid <= 0) return false;
+#ifdef Q_OS_WIN
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool running = ::GetExitCodeProcess(process, &code) == 0 || code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
+#else
+    if (::kill(static_cast<pid_t>(pid), 0) == 0) return true;
+    return errno != ESRCH;   // EPERM: it runs, as another user
+#endif
+}
+
+QString unwritable_reason(const QString& data_dir, QLockFile::LockError error) {
+    const QFileInfo dir(data_dir);
+    if (!dir.exists()) return QStringLiteral("目录不存在或无法创建");
+    if (!dir.isDir()) return QStringLiteral("不是目录");
+    if (error == QLockFile::PermissionError || !dir.isWritable()) return QStringLiteral("没有写入权限");
+    return QStringLiteral("无法创建锁文件 %1").arg(QString::fromLatin1(INSTANCE_LOCK_FILE));
+}
+
+}  // namespace
+
 InstanceLock::InstanceLock(const QString& data_dir)
-    : path_(QDir(data_dir).filePath(QString::fromLatin1(INSTANCE_LOCK_FILE))), lock_(path_) {
-    // No age limit: a lock is stale only when the process that holds it is gone, however long
-    // the running copy has been open.
+    : data_dir_(data_dir), path_(QDir(data_dir).filePath(QString::fromLatin1(INSTANCE_LOCK_FILE))), lock_(path_) {
+    // No age limit for a lock that names its owner: it is stale only when that process is
+    // gone, however long the running copy has been open.
     lock_.setStaleLockTime(0);
 }
 
@@ -15,8 +54,41 @@ bool InstanceLock::try_lock() {
     if (lock_.isLocked()) {
         return true;
     }
-    // tryLock removes a lock whose owner no longer runs and takes it.
-    return lock_.tryLock(0);
+    failure_ = Failure::None;
+    reason_.clear();
+    // tryLock itself takes over a lock of ours whose owner no longer runs here.
+    if (lock_.tryLock(0)) return true;
+    if (lock_.error() != QLockFile::LockFailedError) {
+        failure_ = Failure::Unwritable;
+        reason_ = unwritable_reason(data_dir_, lock_.error());
+        return false;
+    }
+    if (take_over() && lock_.tryLock(0)) return true;
+    failure_ = Failure::HeldByAnother;
+    return false;
+}
+
+bool InstanceLock::owner_gone() const {
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (lock_.getLockInfo(&pid, &host, &app)) {
+        const bool this_machine = host.isEmpty() || host == QSysInfo::machineHostName();
+        return this_machine && !process_may_run(pid);
+    }
+    const QFileInfo file(path_);
+    if (!file.exists()) return true;
+    const qint64 age = file.lastModified().msecsTo(QDateTime::currentDateTime());
+    return age > UNREADABLE_LOCK_AGE_MS;
+}
+
+bool InstanceLock::take_over() {
+    if (!owner_gone()) return false;
+    // The same guard QLockFile takes before removing a stale lock, so two copies starting at
+    // once never remove each other's fresh lock; the owner is asked again under it.
+    QLockFile removal(path_ + QStringLiteral(".rmlock"));
+    if (!removal.tryLock(0)) return false;
+    return owner_gone() && (QFile::remove(path_) || !QFileInfo::exists(path_));
 }
 
 }  // namespace tessomir

@@ -1,5 +1,6 @@
 #include "core/leftover_saves.h"
 
+#include "core/file_io.h"
 #include "core/paths.h"
 
 #include <QDir>
@@ -10,11 +11,13 @@ namespace tessomir {
 
 bool is_leftover_save_name(const QString& file_name) {
     static const QRegularExpression pattern(
-        QStringLiteral("^(%1|%2|%3|%4)\\.[A-Za-z0-9]{6}$")
+        QStringLiteral("^(%1|%2|%3|%4)%5[A-Za-z]{%6}$")
             .arg(QRegularExpression::escape(QString::fromLatin1(CLIENTS_FILE)),
                  QRegularExpression::escape(QString::fromLatin1(CLIENT_MODE_SESSIONS_FILE)),
                  QRegularExpression::escape(QString::fromLatin1(CUSTOM_THERAPIES_FILE)),
-                 QRegularExpression::escape(QString::fromLatin1(CONFIG_FILE))));
+                 QRegularExpression::escape(QString::fromLatin1(CONFIG_FILE)),
+                 QRegularExpression::escape(QString::fromLatin1(kTemporarySaveMark)),
+                 QString::number(kTemporarySaveLetters)));
     return pattern.match(file_name).hasMatch();
 }
 

@@ -1,5 +1,7 @@
 #include "core/qt_strings.h"
 
+#include <QStringDecoder>
+
 namespace tessomir {
 
 std::string to_std(const QString& text) {
@@ -7,7 +9,12 @@ std::string to_std(const QString& text) {
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-QString to_qstring(const std::string& utf8) {
+QString to_qstring(std::string_view utf8) {
+    if (utf8.starts_with("\xEF\xBB\xBF")) {
+        QStringDecoder decode(QStringConverter::Utf8,
+                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        return decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    }
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 

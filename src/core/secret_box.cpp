@@ -1,5 +1,6 @@
 #include "core/secret_box.h"
 
+#include "core/qt_strings.h"
 #include "core/unreadable_copy.h"
 #include "core/error.h"
 
@@ -229,7 +230,7 @@ std::optional<QString> SecretBox::unprotect(const QString& stored) {
                     nonce, key.bytes) != 0) {
                 return std::nullopt;
             }
-            QString text = QString::fromUtf8(plain);
+            QString text = to_qstring(std::string_view(plain.constData(), static_cast<size_t>(plain.size())));
             sodium_memzero(plain.data(), static_cast<size_t>(plain.size()));
             return text;
         } catch (const Error&) {
@@ -247,7 +248,7 @@ std::optional<QString> SecretBox::unprotect(const QString& stored) {
         if (!plain) {
             return std::nullopt;
         }
-        QString text = QString::fromUtf8(*plain);
+        QString text = to_qstring(std::string_view(plain->constData(), static_cast<size_t>(plain->size())));
         SecureZeroMemory(plain->data(), static_cast<SIZE_T>(plain->size()));
         return text;
 #else

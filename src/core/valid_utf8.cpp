@@ -1,5 +1,7 @@
 #include "core/valid_utf8.h"
 
+#include "core/qt_strings.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -42,10 +44,6 @@ std::size_t utf16_length(const unsigned char* s, std::size_t n) {
 }  // namespace
 
 QString qstring_from_valid_utf8(std::string_view utf8) {
-    // fromUtf8 drops a byte order mark at the start of the text (and keeps one further on).
-    if (utf8.starts_with("\xEF\xBB\xBF")) {
-        utf8.remove_prefix(3);
-    }
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
     const std::size_t units = utf16_length(s, n);
@@ -86,7 +84,7 @@ QString qstring_from_valid_utf8(std::string_view utf8) {
         }
     }
     if (i != n || o != end) {
-        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(n));
+        return to_qstring(utf8);
     }
     return out;
 }

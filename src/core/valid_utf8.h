@@ -5,10 +5,10 @@
 
 namespace tessomir {
 
-// The same text as QString::fromUtf8, without its one unit per byte of capacity (three times
-// what Chinese text needs). The bytes must be valid UTF-8; a malformed sequence that shows
-// (a stray continuation byte, a cut-off character) is left to fromUtf8 as a safety net, but
-// this is no validation.
+// The same text as to_qstring (every character, a leading U+FEFF too), without fromUtf8's one
+// unit per byte of capacity (three times what Chinese text needs). The bytes must be valid
+// UTF-8; a malformed sequence that shows (a stray continuation byte, a cut-off character) is
+// left to to_qstring as a safety net, but this is no validation.
 QString qstring_from_valid_utf8(std::string_view utf8);
 
 }  // namespace tessomir

@@ -249,7 +249,8 @@ QString CounselingApp::build_system_prompt() const {
     // rebuilt with the rounds when they arrive.
     const QString prompt = tessomir::build_system_prompt(
         role_, therapy_approach_, current_client_used().get(),
-        clients_ ? clients_->client_mode_store().get_all() : std::vector<std::shared_ptr<Session>>{});
+        clients_ ? clients_->client_mode_store().get_all() : std::vector<std::shared_ptr<Session>>{},
+        client_background_);
     return role_ == Role::COUNSELOR ? with_client_style(prompt, client_style_) : prompt;
 }
 
@@ -290,6 +291,7 @@ void CounselingApp::open_fresh_conversation() {
         }
     }
     replace_conversation();
+    conversation_role_ = role_;
     system_continuation_.clear();
     system_entry_before_load_ = !stores_loaded();
     messages_.push_back({QStringLiteral("system"), build_system_prompt(), Json(""), text::now_timestamp()});
@@ -347,7 +349,10 @@ void CounselingApp::add_message(const QString& entry_role, const QString& conten
     view_.insert_message_to_display(index, entry.role, entry.content, entry.analysis);
     save_message_to_history(entry_role, content, QString());
     const bool spoken = entry_role == QLatin1String("user") || entry_role == QLatin1String("assistant");
-    if (spoken && (role_ == Role::CLIENT || current_client())) {
+    // A round holds only messages of the role its conversation was opened in, and a counsellor's
+    // round only those with the client the conversation was built from: messages of a random
+    // client, or of the old conversation after a role switch, belong to no client.
+    if (spoken && role_ == conversation_role_ && (role_ == Role::CLIENT || current_client_used())) {
         Json record = Json::object();
         record["speaker"] = to_std(speaker_word(role_, entry_role));
         record["content"] = to_std(content);

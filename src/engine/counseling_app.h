@@ -158,6 +158,13 @@ public:
     // A job of the window's dialogs (the material upload's extraction) on the worker pool.
     void submit_job(std::function<void()> job) { pool_.submit(std::move(job)); }
 
+    // ---- closing the window ----
+    // Whether the window may close now. A round with messages no saved round holds is not
+    // dropped silently: "本轮对话尚未保存，是否保存后退出？" with 保存 (the save of 结束咨询,
+    // summary and all; a failed save keeps the window), 不保存 and 取消. During a save the
+    // answer is no, and the window is closed (asked again) once the save is over.
+    bool confirm_close();
+
     // ---- round lifecycle ----
     // Returns false when the reset stopped (a No, or a save that failed).
     bool reset_conversation(bool skip_confirm = false);
@@ -235,6 +242,10 @@ private:
     std::pair<QString, Json> summarize_round();
     std::vector<SessionMessage> round_messages() const;
     bool save_layer_for_reset();
+    // The round records have a destination: the client-mode store, or the current client.
+    bool round_has_destination() const;
+    // Saves the round records to their destination, with the progress dialog.
+    bool save_round_with_progress();
     void report_therapy_write(const TherapyListChange& change);
     void follow_client_voice(const std::shared_ptr<ClientProfile>& profile);
 
@@ -275,11 +286,17 @@ private:
     bool voice_output_enabled_ = false;
     std::vector<ConversationMessage> messages_;
     std::vector<Json> current_session_messages_;
+    // The role the live conversation was opened in. Its round records belong to that role's
+    // destination (the client-mode store, or the client the conversation was built from),
+    // whatever the role is switched to before they are saved.
+    QString conversation_role_;
     // For each live message, the index of its round record, or -1 (system lines, messages of
     // a loaded round, a counsellor conversation without a client); shorter when the tail has none.
     std::vector<int> round_record_of_;
     bool is_processing_ = false;
     bool is_recording_ = false;
+    bool saving_ = false;                // a save with progress runs
+    bool close_after_save_ = false;      // the window asked to close during it
     DailyLog history_;
     Availability availability_;
     int conversation_generation_ = 0;

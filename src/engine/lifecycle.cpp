@@ -22,8 +22,19 @@ constexpr int kTickMs = 1000;
 
 // ---------------------------------------------------------------- reset and ending
 
+bool CounselingApp::round_has_destination() const {
+    return conversation_role_ == Role::CLIENT || (conversation_role_ == Role::COUNSELOR && current_client());
+}
+
+bool CounselingApp::save_round_with_progress() {
+    return conversation_role_ == Role::CLIENT ? save_client_mode_session_with_progress()
+                                              : save_current_session_with_progress();
+}
+
+// The round records are offered to the destination of the role their conversation was opened
+// in, not of the role in force: a client-role round never lands in a client's profile.
 bool CounselingApp::save_layer_for_reset() {
-    if (role_ == Role::COUNSELOR && current_client()) {
+    if (conversation_role_ == Role::COUNSELOR && current_client()) {
         const int n = current_client()->get_next_round_number();
         const QString q = QStringLiteral("是否将当前对话保存为「%1」的第 %2 轮咨询记录？").arg(current_client()->name, QString::number(n));
         if (view_.ask_yes_no(texts::SAVE_TITLE, q)) {
@@ -32,7 +43,7 @@ bool CounselingApp::save_layer_for_reset() {
             return false;
         }
         clear_round_records();
-    } else if (role_ == Role::CLIENT) {
+    } else if (conversation_role_ == Role::CLIENT) {
         const int n = library().client_mode_store().get_next_round_number();
         const QString q = QStringLiteral("是否将当前对话保存为第 %1 轮咨询记录？").arg(n);
         if (view_.ask_yes_no(texts::SAVE_TITLE, q)) {
@@ -119,7 +130,11 @@ void CounselingApp::follow_client_voice(const std::shared_ptr<ClientProfile>& pr
 void CounselingApp::select_client(std::shared_ptr<ClientProfile> profile) {
     library();
     if (!profile) return;
-    if (!current_session_messages_.empty() && current_client()) {
+    if (!current_session_messages_.empty() && conversation_role_ == Role::CLIENT) {
+        // A client-role round still waiting (its discard was declined at a role switch): it is
+        // offered to the client-mode store, never to a client.
+        if (!save_layer_for_reset()) return;
+    } else if (!current_session_messages_.empty() && current_client()) {
         const QString old = current_client()->name;
         const int n = current_client()->get_next_round_number();
         const QString q = QStringLiteral("是否将当前与「%1」的对话保存为第 %2 轮咨询记录？").arg(old, QString::number(n));
@@ -169,6 +184,7 @@ bool CounselingApp::run_with_progress(bool (CounselingApp::*save)()) {
     // Results arriving meanwhile wait until the save is over, so nothing changes the
     // conversation or the round records under it.
     DeferScope hold_results(scheduler_);
+    saving_ = true;
     view_.open_save_progress(texts::PROGRESS_TITLE);
     if (ai_service_) view_.set_save_progress_text(texts::PROGRESS_SUMMARY);
     const bool saved = (this->*save)();
@@ -179,7 +195,34 @@ bool CounselingApp::run_with_progress(bool (CounselingApp::*save)()) {
     scheduler_.single_shot(kProgressCloseMs, [v, alive] {
         if (!alive.expired()) v->close_save_progress();
     });
+    saving_ = false;
+    if (close_after_save_) {
+        // The operation that saved finishes first; then the window is asked to close again.
+        close_after_save_ = false;
+        scheduler_.post([v, alive] {
+            if (!alive.expired()) v->close_window();
+        });
+    }
     return saved;
+}
+
+// ---------------------------------------------------------------- closing the window
+
+bool CounselingApp::confirm_close() {
+    if (saving_) {
+        close_after_save_ = true;
+        return false;
+    }
+    if (current_session_messages_.empty() || !round_has_destination()) return true;
+    switch (view_.ask_save_discard_cancel(texts::CLOSE_TITLE, texts::CLOSE_UNSAVED)) {
+    case SaveChoice::Save:
+        return save_round_with_progress();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 namespace {
@@ -301,6 +344,9 @@ void CounselingApp::load_session(const Session* round_ptr, std::shared_ptr<Clien
     if (has_active_conversation() && !view_.ask_yes_no(texts::LOAD_TITLE, texts::LOAD_TEXT)) return;
 
     replace_conversation();
+    conversation_role_ = role_;
+    // A continued round plays no drawn client: its prompt is the fixed one without a profile.
+    if (!current_client_used()) client_background_.reset();
     const QString name = profile ? profile->name : Role::CLIENT;
     system_continuation_ = continuation_text(role_, name, round.round);
     messages_.push_back({QStringLiteral("system"), build_system_prompt() + system_continuation_,

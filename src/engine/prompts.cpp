@@ -27,6 +27,9 @@ const QString kClientClosing = QStringLiteral(
     "让咨询师能深入理解你的内心世界。");
 const QString kFixedClientPrompt = QStringLiteral(
     "你是一位正在寻求心理咨询的来访者，30岁，因工作压力和人际关系困扰前来求助。请充分表达你的感受和想法，每次100-300字。");
+// The drawn client of the welcome line: gender, age and problem as the trainee was told them.
+const QString kRandomClientPrompt = QStringLiteral(
+    "你是一位正在寻求心理咨询的%1来访者，%2岁，因「%3」前来求助。请充分表达你的感受和想法，每次100-300字。");
 
 QString scores_text(const Json& scores) {
     QStringList pairs;
@@ -99,14 +102,16 @@ QString review_of_rounds(const std::vector<const Session*>& rounds) {
 
 QString build_system_prompt(const QString& trainee_role, const QString& therapy,
                             const ClientProfile* profile,
-                            const std::vector<std::shared_ptr<Session>>& client_mode_rounds) {
+                            const std::vector<std::shared_ptr<Session>>& client_mode_rounds,
+                            const std::optional<RandomBackground>& background) {
     if (trainee_role == Role::CLIENT) {
         std::vector<const Session*> rounds;
         for (const auto& s : client_mode_rounds) rounds.push_back(s.get());
         return kCounsellorPrompt.arg(therapy) + review_block(rounds, kCounsellorMemory);
     }
     if (profile == nullptr) {
-        return kFixedClientPrompt;
+        if (!background) return kFixedClientPrompt;
+        return kRandomClientPrompt.arg(background->gender, QString::number(background->age), background->problem);
     }
     const ClientProfile& p = *profile;
     QString prompt = QStringLiteral("你是一位正在寻求心理咨询的来访者。\n基本信息：%1，%2岁，%3。\n性格特质：%4。\n当前情绪状态：%5。")

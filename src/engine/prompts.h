@@ -13,11 +13,13 @@
 namespace tessomir {
 
 // The model plays the counsellor (trainee role "来访者"), the profile's client (role "咨询师"
-// with a profile) or a fixed client (role "咨询师" without one). client_mode_rounds is the
-// client-mode store's list, read only in role "来访者".
+// with a profile) or, in role "咨询师" without one, the random client the welcome line
+// announces (a fixed client when none was drawn). client_mode_rounds is the client-mode
+// store's list, read only in role "来访者".
 QString build_system_prompt(const QString& trainee_role, const QString& therapy,
                             const ClientProfile* profile,
-                            const std::vector<std::shared_ptr<Session>>& client_mode_rounds);
+                            const std::vector<std::shared_ptr<Session>>& client_mode_rounds,
+                            const std::optional<RandomBackground>& background = std::nullopt);
 
 QString build_welcome_message(const QString& trainee_role, const QString& therapy,
                               const ClientProfile* profile,

@@ -1,6 +1,7 @@
 // Questions to the supervisor, with quote tokens expanded to their passages.
 #include "core/logging.h"
 #include "engine/quote_rules.h"
+#include "engine/supervisor_context.h"
 #include "engine/supervision.h"
 #include "engine/texts.h"
 #include "services/deepseek_service.h"
@@ -35,10 +36,12 @@ void Supervision::supervisor_send() {
 
     QStringList lines;
     lines << QStringLiteral("对话记录：");
-    if (supervisor_chat_history_.isEmpty()) {
+    // The conversation so far, so the supervisor answers about this session.
+    const QStringList context = supervisor_context_lines(host_.messages(), host_.role());
+    if (context.isEmpty()) {
         lines << QString();
     } else {
-        lines << supervisor_chat_history_;
+        lines << context;
     }
     lines << QString() << QStringLiteral("督导师问题：") + question << QStringLiteral("请给出专业回答。");
     const std::vector<ChatMessage> request{

@@ -59,6 +59,9 @@ public:
     virtual void append_system_notice(const QString& text) = 0;
 };
 
+// The answer to a save-discard-cancel question; closing the box (Escape) is Cancel.
+enum class SaveChoice { Save, Discard, Cancel };
+
 // Where the trainee is told and asked things: status bar, message input, talk button, modal
 // boxes and the save progress dialog.
 class PromptView {
@@ -78,6 +81,8 @@ public:
     virtual void show_talk_button(bool recording) = 0;
     // Modal boxes; closing a question counts as No.
     virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+    // A three-way question with the buttons "保存", "不保存" and "取消".
+    virtual SaveChoice ask_save_discard_cancel(const QString& title, const QString& text) = 0;
     virtual void show_info(const QString& title, const QString& text) = 0;
     virtual void show_warning(const QString& title, const QString& text) = 0;
     virtual void show_error(const QString& title, const QString& text) = 0;
@@ -117,6 +122,8 @@ public:
     // without a chat key, the API settings dialog 100 ms later.
     virtual void create_widgets(CounselingApp& app) = 0;
     virtual void show_api_dialog() = 0;
+    // Closes the main window (which asks the engine again, see CounselingApp::confirm_close).
+    virtual void close_window() = 0;
 };
 
 }  // namespace tessomir

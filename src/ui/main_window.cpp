@@ -92,6 +92,12 @@ void MainWindow::remember_geometry() const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The engine decides: a round in progress is offered for saving first (or the save that
+    // runs is awaited).
+    if (app_ && !app_->confirm_close()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted()) {
         remember_geometry();
@@ -578,6 +584,10 @@ void MainWindow::set_input_locked(bool locked) { conversation_->set_input_locked
 bool MainWindow::ask_yes_no(const QString& title, const QString& text) {
     return boxes_->ask_yes_no(this, title, text);
 }
+SaveChoice MainWindow::ask_save_discard_cancel(const QString& title, const QString& text) {
+    return boxes_->ask_save_discard_cancel(this, title, text);
+}
+void MainWindow::close_window() { close(); }
 void MainWindow::show_info(const QString& title, const QString& text) {
     boxes_->info(this, title, text);
 }

@@ -61,6 +61,7 @@ public:
     // ---- View ----
     void create_widgets(CounselingApp& app) override;
     void show_api_dialog() override;
+    void close_window() override;
     void insert_message_to_display(int index, const QString& role, const QString& content,
                                    const Json& analysis) override;
     void refresh_display(bool keep_position) override;
@@ -75,6 +76,7 @@ public:
     void clear_input() override;
     void set_input_locked(bool locked) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
+    SaveChoice ask_save_discard_cancel(const QString& title, const QString& text) override;
     void show_info(const QString& title, const QString& text) override;
     void show_warning(const QString& title, const QString& text) override;
     void show_error(const QString& title, const QString& text) override;

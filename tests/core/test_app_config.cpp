@@ -271,3 +271,24 @@ TEST(AppConfigKeys, LegacyClearKeyIsProtectedAtOnceWhenRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppConfig, LeadingByteOrderMarkOfAValueIsKept) {
+    TempHome home;
+    const QString bom(QChar(0xFEFF));
+    {
+        AppConfig config(home.file(kConfig), home.key_file());
+        config.baidu_app_id = bom + QStringLiteral("12345");
+        config.font_preset = bom + QStringLiteral("大");
+        config.deepseek_key = bom + kKey;   // through the credential box too
+        config.save();
+    }
+    EXPECT_TRUE(home.read(kConfig).contains("\"baidu_app_id\": \"\xEF\xBB\xBF" "12345\""));
+    AppConfig again(home.file(kConfig), home.key_file());
+    EXPECT_EQ(again.baidu_app_id, bom + QStringLiteral("12345"));
+    EXPECT_EQ(again.font_preset, bom + QStringLiteral("大"));
+    EXPECT_EQ(again.deepseek_key, bom + kKey);
+}
+
+}  // namespace

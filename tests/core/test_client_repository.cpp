@@ -330,3 +330,40 @@ TEST(ClientRepository, FailedSaveLeavesThePreviousFileIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text that begins with U+FEFF keeps it through every load and save, in every text field.
+TEST(ClientRepository, LeadingByteOrderMarkOfATextIsKept) {
+    TempHome home;
+    const QString bom(QChar(0xFEFF));
+    const QString path = home.file(QStringLiteral("clients.json"));
+    {
+        auto p = std::make_shared<ClientProfile>();
+        p->name = bom + QStringLiteral("王芳");
+        p->emotion_state = bom + bom + QStringLiteral("焦虑");
+        p->sessions.push_back(Session(1, QStringLiteral("2026-03-01T10:00:00.000000"),
+                                      {SessionMessage::from_dict(Json{{"speaker", "咨询师"},
+                                                                      {"content", "\xEF\xBB\xBF你好"},
+                                                                      {"analysis", nullptr},
+                                                                      {"timestamp", "2026-03-01T10:00:00.000000"}})},
+                                      bom + QStringLiteral("摘要"), Json::object()));
+        ClientRepository repo(path);
+        repo.add(p);
+    }
+    const QByteArray first = home.read(QStringLiteral("clients.json"));
+    EXPECT_TRUE(first.contains("\"name\": \"\xEF\xBB\xBF王芳\""));
+    for (int pass = 0; pass < 2; ++pass) {
+        ClientRepository repo(path);
+        ASSERT_EQ(repo.count(), 1);
+        const auto p = repo.get_all().front();
+        EXPECT_EQ(p->name, bom + QStringLiteral("王芳"));
+        EXPECT_EQ(p->emotion_state, bom + bom + QStringLiteral("焦虑"));
+        EXPECT_EQ(p->sessions.front().summary, bom + QStringLiteral("摘要"));
+        EXPECT_EQ(p->sessions.front().messages.front().content, bom + QStringLiteral("你好"));
+        repo.save();
+        EXPECT_EQ(home.read(QStringLiteral("clients.json")), first) << "pass " << pass;
+    }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
-// QString from validated UTF-8: the text of QString::fromUtf8 at its exact length.
+// QString from validated UTF-8: the text of to_qstring at its exact length.
 #include "core/valid_utf8.h"
+
+#include "core/qt_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,7 @@ TEST(ValidUtf8, SameTextAsQtAtItsExactLength) {
     for (const auto& c : kValid) {
         SCOPED_TRACE(c.name);
         const QString text = qstring_from_valid_utf8(c.bytes);
-        EXPECT_EQ(text, QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
+        EXPECT_EQ(text, to_qstring(c.bytes));
         EXPECT_EQ(text.capacity(), text.size());
     }
     // A message text: about a third of fromUtf8's one unit per byte.
@@ -63,6 +65,22 @@ TEST(ValidUtf8, WhatItNoticesIsDecodedByQt) {
     for (const auto& c : kMalformed) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(qstring_from_valid_utf8(c.bytes), QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
+    }
+}
+
+TEST(ValidUtf8, ByteOrderMarksAreCharactersOfTheText) {
+    const struct { const char* bytes; std::u16string text; } cases[] = {
+        {"\xEF\xBB\xBF" "a", u"\uFEFFa"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", u"\uFEFF\uFEFF"},
+        {"a\xEF\xBB\xBF", u"a\uFEFF"},
+        {"\xEF\xBB\xBF" "ab\x80", u"\uFEFFab\uFFFD"},   // malformed: decoded by Qt, the mark kept
+    };
+    for (const auto& c : cases) {
+        // Not fromStdU16String: fromUtf16 drops a leading U+FEFF as well.
+        const QString expected(reinterpret_cast<const QChar*>(c.text.data()), static_cast<qsizetype>(c.text.size()));
+        EXPECT_EQ(to_qstring(std::string(c.bytes)), expected) << c.bytes;
+        EXPECT_EQ(qstring_from_valid_utf8(c.bytes), expected) << c.bytes;
+        EXPECT_EQ(to_qstring(to_std(expected)), expected) << "round trip";
     }
 }
 

@@ -53,7 +53,7 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
     write(QStringLiteral("counseling_config.json"),
           "{\"deepseek_key\": \"sk-e2e-second\", \"endpoints\": {\"deepseek\": \"" + server.base_url().toUtf8() + "\"}}");
     write(QStringLiteral("clients.json"), "[]");
-    write(QStringLiteral("clients.json.AbCdEf"), "a save killed before its rename");
+    write(QStringLiteral("clients.json.tessomir-save-AbCdEf"), "a save killed before its rename");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.home());
@@ -69,7 +69,7 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
     ASSERT_TRUE(wait_for([&] { return !QDir(log_dir).entryList(QDir::Files).isEmpty(); }))
         << first.readAllStandardError().toStdString();
     QTest::qWait(300);
-    EXPECT_FALSE(QFile::exists(data_dir + QStringLiteral("/clients.json.AbCdEf"))) << "the first copy cleans up";
+    EXPECT_FALSE(QFile::exists(data_dir + QStringLiteral("/clients.json.tessomir-save-AbCdEf"))) << "the first copy cleans up";
     EXPECT_FALSE(snapshot(data_dir).value(QStringLiteral("counseling_config.json")).contains("sk-e2e-second"))
         << "a key found in the clear is protected at start";
 
@@ -98,6 +98,36 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
 
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(10000));
+}
+
+// A data directory where no lock can be made is no running copy: the program says what is
+// wrong with the directory.
+TEST(SecondCopy, ADataDirectoryThatCannotBeWrittenIsNamedAsSuch) {
+    const QString binary = QStringLiteral(TESSOMIR_BINARY_PATH);
+    TempHome home;
+    const QString not_a_directory = home.home() + QStringLiteral("/plain-file");
+    QFile file(not_a_directory);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.home());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), not_a_directory);   // the data directory below a file
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.home() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(binary, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray said;
+    EXPECT_TRUE(wait_for([&] {
+        said += program.readAllStandardError();
+        return said.contains("目录不存在或无法创建");
+    })) << said.toStdString();
+    const QString dir = QDir::toNativeSeparators(not_a_directory + QStringLiteral("/Tessomir"));
+    EXPECT_TRUE(said.contains((QStringLiteral("数据目录不可写: ") + dir).toUtf8())) << said.toStdString();
+    EXPECT_FALSE(said.contains("已在运行")) << said.toStdString();
+    program.kill();   // the box waits for a click
+    program.waitForFinished(5000);
 }
 
 }  // namespace

@@ -125,7 +125,8 @@ TEST(ClientStyles, RandomBackgroundConversationGetsTheStyleToo) {
     h.app->set_role(kCounsellor);
     ASSERT_EQ(h.app->current_client_used(), nullptr);
     EXPECT_EQ(h.app->messages()[0].content,
-              with_client_style(build_system_prompt(kCounsellor, h.app->therapy_approach(), nullptr, {}),
+              with_client_style(build_system_prompt(kCounsellor, h.app->therapy_approach(), nullptr, {},
+                                                    h.app->client_background()),
                                 QStringLiteral("讨好")));
 }
 

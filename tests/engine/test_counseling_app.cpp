@@ -214,7 +214,10 @@ TEST(RandomBackground, DrawnFieldsReachTheWelcomeAndTheVoice) {
     EXPECT_EQ(h.app->messages()[1].content,
               QStringLiteral("对话已重置。\n您将扮演咨询师，AI扮演一位女性来访者（44岁），"
                              "因「自我价值感低，经常怀疑自己的能力，对未来感到迷茫」前来咨询。\n请以专业方式开启对话。"));
-    EXPECT_TRUE(h.app->messages()[0].content.startsWith(QStringLiteral("你是一位正在寻求心理咨询的来访者，30岁")));
+    // The AI plays the client the trainee was told about.
+    EXPECT_EQ(h.app->messages()[0].content,
+              QStringLiteral("你是一位正在寻求心理咨询的女性来访者，44岁，因「自我价值感低，经常怀疑自己的能力，对未来感到迷茫」"
+                             "前来求助。请充分表达你的感受和想法，每次100-300字。"));
 
     h.draws = {0, 20, 9};
     const RandomBackground b = h.app->generate_random_client_background();

@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 
 #include <QDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace tessomir::test {
@@ -206,13 +207,19 @@ TEST(SaveCounsellorMode, AFailedWriteKeepsTheRoundOutOfMemoryAndTheRecordsForARe
     EXPECT_TRUE(h.app->current_session_messages().empty());
 }
 
+// The client-mode store's file made a directory: every write of that store fails.
+QString block_client_mode_store(const EngineHarness& h) {
+    const QString path = data_file(h.home.data_dir(), CLIENT_MODE_SESSIONS_FILE);
+    QFile::remove(path);
+    EXPECT_TRUE(QDir().mkpath(path));
+    return path;
+}
+
 TEST(SaveClientMode, AFailedWriteIsNotKeptInTheStore) {
     EngineHarness h;
     h.start(false);
     exchange(*h.app);
-    const QString path = data_file(h.home.data_dir(), CLIENT_MODE_SESSIONS_FILE);
-    QFile::remove(path);
-    ASSERT_TRUE(QDir().mkpath(path));
+    const QString path = block_client_mode_store(h);
     LogCapture log;
     h.view.answer({true});
     h.app->end_session();
@@ -257,7 +264,8 @@ TEST(SaveCounsellorMode, AProfileDeletedFromTheStoreIsNeverReportedSaved) {
 }
 
 TEST(SetRole, SwitchingWithRoundRecords) {
-    {   // to "咨询师" with a client: the client-mode round is offered to the client's profile
+    {   // to "咨询师" with a client: the client-role round goes to the client-mode store, never
+        // to the client's profile
         EngineHarness h;
         h.add_profile(profile_named(QStringLiteral("林晓")));
         h.start(false);
@@ -267,28 +275,40 @@ TEST(SetRole, SwitchingWithRoundRecords) {
         EXPECT_EQ(h.view.question_titles(), (QStringList{QStringLiteral("切换角色"), QStringLiteral("保存对话")}));
         EXPECT_EQ(h.view.question_texts(),
                   (QStringList{QStringLiteral("切换角色将重置当前对话，未保存的对话将丢失。\n是否继续？"),
-                               QStringLiteral("是否将当前对话保存为「林晓」的第 1 轮咨询记录？")}));
-        const auto rounds = stored_rounds(h);
+                               QStringLiteral("是否将当前对话保存为第 1 轮咨询记录？")}));
+        EXPECT_TRUE(stored_rounds(h).empty());
+        const auto rounds = stored_client_mode(h);
         ASSERT_EQ(rounds.size(), 1u);
-        EXPECT_EQ(rounds[0].messages[0].speaker, kClient);   // spoken in the old role
+        EXPECT_EQ(rounds[0]->messages[0].speaker, kClient);
         EXPECT_EQ(h.app->role(), kCounsellor);
         EXPECT_EQ(h.app->messages().size(), 2u);
+        EXPECT_TRUE(h.app->current_session_messages().empty());
     }
-    {   // to "咨询师" without any profile: no save question, the records wait
+    {   // to "咨询师" without any profile: the same offer, so nothing waits for a client
         EngineHarness h;
         h.start(false);
         exchange(*h.app);
-        h.view.answer({true});
-        h.app->set_role(kCounsellor);
-        EXPECT_EQ(h.view.question_titles(), QStringList{QStringLiteral("切换角色")});
-        EXPECT_EQ(h.app->current_session_messages().size(), 2u);
-        EXPECT_EQ(h.app->role(), kCounsellor);
-        EXPECT_EQ(h.app->messages().size(), 2u);
-        // Back in the client role they are offered again.
         h.view.answer({true, true});
-        h.app->set_role(kClient);
+        h.app->set_role(kCounsellor);
         EXPECT_EQ(h.view.question_texts().last(), QStringLiteral("是否将当前对话保存为第 1 轮咨询记录？"));
         EXPECT_EQ(stored_client_mode(h).size(), 1u);
+        EXPECT_TRUE(h.app->current_session_messages().empty());
+        EXPECT_EQ(h.app->role(), kCounsellor);
+        EXPECT_EQ(h.app->messages().size(), 2u);
+    }
+    {   // back to "来访者" from a client's round: it is offered to that client
+        EngineHarness h;
+        h.add_profile(profile_named(QStringLiteral("林晓")));
+        h.start(false);
+        h.app->set_role(kCounsellor);
+        exchange(*h.app);
+        h.view.clear_log();
+        h.view.answer({true, true});
+        h.app->set_role(kClient);
+        EXPECT_EQ(h.view.question_texts().last(), QStringLiteral("是否将当前对话保存为「林晓」的第 1 轮咨询记录？"));
+        ASSERT_EQ(stored_rounds(h).size(), 1u);
+        EXPECT_EQ(stored_rounds(h)[0].messages[0].speaker, kCounsellor);
+        EXPECT_TRUE(stored_client_mode(h).empty());
     }
     {   // declined: the selector goes back, nothing else changes
         EngineHarness h;
@@ -540,6 +560,183 @@ TEST(OnGenderChange, SetsTheWordAndTheStatus) {
     h.app->on_gender_change(QStringLiteral("男"));
     EXPECT_EQ(h.app->counselor_gender(), QStringLiteral("男"));
     EXPECT_EQ(h.view.calls, QStringList{QStringLiteral("update_status")});
+}
+
+
+// ---------------------------------------------------------------- whose round it is
+
+// A profile added through the client manager: stored, then the list refreshed (it becomes
+// the current client when there was none).
+void add_client(EngineHarness& h, const QString& name) {
+    h.app->client_repo().add(std::make_shared<ClientProfile>(profile_named(name)));
+    h.app->refresh_client_list();
+}
+
+TEST(RoundOwner, AClientRoleRoundNeverBecomesAClientsRound) {
+    EngineHarness h;
+    h.start(false);
+    exchange(*h.app, QStringLiteral("我最近工作压力很大…"), QStringLiteral("能具体说说吗？"));
+    // The switch offers the round to the client-mode store; No, and No to discarding it: the
+    // counsellor role is in force with the old conversation and its records.
+    h.view.answer({true, false, false});
+    h.app->set_role(kCounsellor);
+    ASSERT_EQ(h.app->role(), kCounsellor);
+    ASSERT_EQ(h.app->current_session_messages().size(), 2u);
+    exchange(*h.app, QStringLiteral("（在旧对话里继续）"), QStringLiteral("好"));
+    EXPECT_EQ(h.app->current_session_messages().size(), 2u) << "the old conversation is no counsellor's round";
+
+    add_client(h, QStringLiteral("王芳"));
+    ASSERT_EQ(h.app->current_client()->name, QStringLiteral("王芳"));
+    h.view.clear_log();
+    h.view.answer({true});
+    h.app->select_client(h.app->clients().at(0));
+    EXPECT_EQ(h.view.question_texts(), QStringList{QStringLiteral("是否将当前对话保存为第 1 轮咨询记录？")});
+    EXPECT_TRUE(stored_rounds(h).empty()) << "王芳 has no round";
+    const auto rounds = stored_client_mode(h);
+    ASSERT_EQ(rounds.size(), 1u);
+    ASSERT_EQ(rounds[0]->messages.size(), 2u);
+    EXPECT_EQ(rounds[0]->messages[0].speaker, kClient);
+    EXPECT_EQ(rounds[0]->messages[0].content, QStringLiteral("我最近工作压力很大…"));
+    EXPECT_EQ(h.app->current_client_used()->name, QStringLiteral("王芳"));
+    EXPECT_EQ(h.app->messages().size(), 2u);
+
+    // Her own round holds only what was said with her.
+    exchange(*h.app, QStringLiteral("你好，王芳"), QStringLiteral("你好"));
+    h.view.clear_log();
+    h.view.answer({true});
+    h.app->end_session();
+    EXPECT_EQ(h.view.question_texts(), QStringList{QStringLiteral("是否将当前对话保存为「王芳」的第 1 轮咨询记录？")});
+    const auto hers = stored_rounds(h);
+    ASSERT_EQ(hers.size(), 1u);
+    ASSERT_EQ(hers[0].messages.size(), 2u);
+    EXPECT_EQ(hers[0].messages[0].speaker, kCounsellor);
+    EXPECT_EQ(hers[0].messages[0].content, QStringLiteral("你好，王芳"));
+}
+
+TEST(RoundOwner, ARandomClientsConversationBelongsToNoProfile) {
+    EngineHarness h;
+    h.start(false);
+    h.app->set_role(kCounsellor);
+    ASSERT_TRUE(h.app->client_background());
+    exchange(*h.app);
+    add_client(h, QStringLiteral("王芳"));   // current now, but the conversation is the random client's
+    exchange(*h.app);
+    EXPECT_TRUE(h.app->current_session_messages().empty());
+
+    h.view.clear_log();
+    h.view.answer({true});
+    h.app->select_client(h.app->clients().at(0));
+    EXPECT_EQ(h.view.question_titles(), QStringList{QStringLiteral("切换来访者")});
+    EXPECT_TRUE(stored_rounds(h).empty());
+
+    // Ending the random conversation instead: no save question either.
+    EngineHarness e;
+    e.start(false);
+    e.app->set_role(kCounsellor);
+    exchange(*e.app);
+    add_client(e, QStringLiteral("王芳"));
+    exchange(*e.app);
+    e.view.clear_log();
+    e.view.answer({true, true});
+    e.app->end_session();
+    EXPECT_EQ(e.view.question_titles(), (QStringList{QStringLiteral("结束咨询"), QStringLiteral("丢弃对话")}));
+    EXPECT_TRUE(stored_rounds(e).empty());
+}
+
+// ---------------------------------------------------------------- closing the window
+
+const QString kCloseText = QStringLiteral("本轮对话尚未保存，是否保存后退出？");
+
+TEST(ConfirmClose, NothingToSaveClosesAtOnce) {
+    EngineHarness h;
+    h.start(false);
+    EXPECT_TRUE(h.app->confirm_close());
+    h.app->set_role(kCounsellor);
+    exchange(*h.app);   // a random client's conversation: no round to save
+    h.view.clear_log();
+    EXPECT_TRUE(h.app->confirm_close());
+    EXPECT_EQ(h.view.count(QStringLiteral("ask_save_discard_cancel")), 0);
+}
+
+TEST(ConfirmClose, EachAnswer) {
+    const struct {
+        const char* name;
+        bool counsellor;
+        std::optional<SaveChoice> choice;   // none: the box closed with Escape
+        bool closes;
+        size_t client_mode_rounds;
+        size_t profile_rounds;
+    } cases[] = {
+        {"保存, client role", false, SaveChoice::Save, true, 1, 0},
+        {"保存, counsellor with a client", true, SaveChoice::Save, true, 0, 1},
+        {"不保存", false, SaveChoice::Discard, true, 0, 0},
+        {"取消", false, SaveChoice::Cancel, false, 0, 0},
+        {"Escape", true, std::nullopt, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        h.add_profile(profile_named(QStringLiteral("林晓")));
+        h.start();
+        h.server.reply_content(kSummaryReply);
+        if (c.counsellor) h.app->set_role(kCounsellor);
+        exchange(*h.app);
+        h.view.clear_log();
+        if (c.choice) h.view.save_choices.push_back(*c.choice);
+        EXPECT_EQ(h.app->confirm_close(), c.closes);
+        EXPECT_EQ(h.view.calls_named(QStringLiteral("ask_save_discard_cancel")),
+                  (std::vector<QStringList>{{QStringLiteral("退出"), kCloseText}}));
+        EXPECT_EQ(stored_client_mode(h).size(), c.client_mode_rounds);
+        EXPECT_EQ(stored_rounds(h).size(), c.profile_rounds);
+        if (c.choice == SaveChoice::Save) {
+            // The save of 结束咨询: progress dialog and summary.
+            EXPECT_EQ(h.view.count(QStringLiteral("open_save_progress")), 1);
+            const std::vector<SessionMessage> messages =
+                c.counsellor ? stored_rounds(h)[0].messages : stored_client_mode(h)[0]->messages;
+            EXPECT_EQ(messages.size(), 2u);
+            const QString summary = c.counsellor ? stored_rounds(h)[0].summary : stored_client_mode(h)[0]->summary;
+            EXPECT_EQ(summary, QStringLiteral("来访者谈到工作压力，情绪逐渐平稳。"));
+        }
+        if (!c.closes) {
+            EXPECT_EQ(h.app->current_session_messages().size(), 2u);
+        }
+    }
+}
+
+TEST(ConfirmClose, AFailedSaveKeepsTheWindow) {
+    EngineHarness h;
+    h.start(false);
+    exchange(*h.app);
+    block_client_mode_store(h);
+    LogCapture log;
+    h.view.save_choices = {SaveChoice::Save};
+    EXPECT_FALSE(h.app->confirm_close());
+    EXPECT_EQ(h.app->current_session_messages().size(), 2u);
+}
+
+TEST(ConfirmClose, ClosingDuringASaveWaitsForItThenCloses) {
+    EngineHarness h;
+    h.start();
+    h.server.reply_content(kSummaryReply);
+    exchange(*h.app);
+    // The window is closed while the summary of 结束咨询's save is being made.
+    std::optional<bool> during;
+    const auto pump = h.view.pump;
+    h.view.pump = [&] {
+        if (!during) during = h.app->confirm_close();
+        return pump();
+    };
+    std::vector<bool> after;
+    h.view.on_close_window = [&] { after.push_back(h.app->confirm_close()); };
+    h.view.answer({true});
+    h.app->end_session();
+    ASSERT_TRUE(during.has_value());
+    EXPECT_FALSE(*during);
+    EXPECT_EQ(stored_client_mode(h).size(), 1u);
+    EXPECT_EQ(h.view.count(QStringLiteral("close_window")), 0) << "not while the save's operation runs";
+    h.settle();
+    EXPECT_EQ(after, std::vector<bool>{true}) << "saved: nothing left to ask";
+    EXPECT_EQ(h.view.count(QStringLiteral("ask_save_discard_cancel")), 0);
 }
 
 }  // namespace

@@ -125,6 +125,27 @@ TEST(SystemPrompt, CounsellorRoleWithoutProfileIsTheFixedClient) {
                              "请充分表达你的感受和想法，每次100-300字。"));
 }
 
+TEST(SystemPrompt, CounsellorRoleWithADrawnClientPlaysThatClient) {
+    const struct { RandomBackground background; const char* expected; } cases[] = {
+        {{QStringLiteral("女性"), 22, QStringLiteral("学业压力大，临近毕业，对就业和前途感到焦虑")},
+         "你是一位正在寻求心理咨询的女性来访者，22岁，因「学业压力大，临近毕业，对就业和前途感到焦虑」前来求助。"
+         "请充分表达你的感受和想法，每次100-300字。"},
+        {{QStringLiteral("男性"), 50, QStringLiteral("家庭责任重，在照顾老人和孩子之间感到身心俱疲")},
+         "你是一位正在寻求心理咨询的男性来访者，50岁，因「家庭责任重，在照顾老人和孩子之间感到身心俱疲」前来求助。"
+         "请充分表达你的感受和想法，每次100-300字。"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(build_system_prompt(QStringLiteral("咨询师"), QStringLiteral("认知行为"), nullptr, {}, c.background),
+                  QString::fromUtf8(c.expected));
+        // A profile, or the client role, never reads the background.
+        EXPECT_EQ(build_system_prompt(QStringLiteral("来访者"), QStringLiteral("认知行为"), nullptr, {}, c.background),
+                  build_system_prompt(QStringLiteral("来访者"), QStringLiteral("认知行为"), nullptr, {}));
+        const ClientProfile profile = lin();
+        EXPECT_EQ(build_system_prompt(QStringLiteral("咨询师"), QStringLiteral("认知行为"), &profile, {}, c.background),
+                  build_system_prompt(QStringLiteral("咨询师"), QStringLiteral("认知行为"), &profile, {}));
+    }
+}
+
 TEST(WelcomeMessage, EachCase) {
     ClientProfile plain = lin();
     ClientProfile full = lin();

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/qt_strings.h"
 #include "engine/quote_rules.h"
+#include "engine/supervisor_context.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,75 @@ TEST(SupervisorSend, ExpandsQuotesShowsTheQuestionAndSendsThePrompt) {
     ASSERT_EQ(h.view.cards.size(), 2u);
     EXPECT_EQ(h.view.cards[1].speaker, QStringLiteral("督导师"));
     EXPECT_EQ(h.view.cards[1].text, QStringLiteral("可以先反映情感。"));
+}
+
+// What the supervisor is asked about: the session so far, under "对话记录：".
+QString sent_question_prompt(EngineHarness& h, const QString& question) {
+    h.server.reply_content(QStringLiteral("好"));
+    h.view.supervisor_entry = question;
+    h.app->supervisor_send();
+    h.settle();
+    return to_qstring(h.server.last_request_json()["messages"][1]["content"].get<std::string>());
+}
+
+TEST(SupervisorSend, TheQuestionCarriesTheConversationInBothRoles) {
+    EngineHarness h;
+    h.start();
+    h.send(QStringLiteral("我最近工作压力很大"), QStringLiteral("能具体说说吗？"));
+    h.app->quote_selected_text();   // nothing selected: no line of its own
+    EXPECT_EQ(sent_question_prompt(h, QStringLiteral("这个回应好吗？")),
+              QStringLiteral("对话记录：\n来访者：我最近工作压力很大\n咨询师：能具体说说吗？\n\n"
+                             "督导师问题：这个回应好吗？\n请给出专业回答。"));
+
+    EngineHarness counsellor;
+    counsellor.start();
+    counsellor.app->set_role(QStringLiteral("咨询师"));
+    ASSERT_EQ(counsellor.app->role(), QStringLiteral("咨询师"));
+    counsellor.send(QStringLiteral("你好，今天想聊什么？"), QStringLiteral("我睡不好。\n总是醒。"));
+    EXPECT_EQ(sent_question_prompt(counsellor, QStringLiteral("下一步？")),
+              QStringLiteral("对话记录：\n咨询师：你好，今天想聊什么？\n来访者：我睡不好。\n总是醒。\n\n"
+                             "督导师问题：下一步？\n请给出专业回答。"));
+}
+
+TEST(SupervisorSend, ALongConversationCarriesItsMostRecentPart) {
+    EngineHarness h;
+    h.start();
+    // Twelve exchanges of 600-code-point messages (emoji: two UTF-16 units each).
+    const auto said = [](int i, const char* mark) {
+        return QString::number(i) + QString::fromUtf8(mark) + QString(597, QChar(0x5B57)) + QStringLiteral("😀");
+    };
+    for (int i = 10; i < 22; ++i) h.send(said(i, "问"), said(i, "答"));
+    // Each line is 4 + 600 code points: nine fit in 6000, the newest last.
+    QString expected = QStringLiteral("对话记录：\n（更早的对话已省略）\n");
+    for (int k = 15; k < 24; ++k) {
+        const int i = 10 + k / 2;
+        expected += (k % 2 == 0 ? QStringLiteral("来访者：") + said(i, "问") : QStringLiteral("咨询师：") + said(i, "答")) +
+                    QStringLiteral("\n");
+    }
+    expected += QStringLiteral("\n督导师问题：如何收尾？\n请给出专业回答。");
+    EXPECT_EQ(sent_question_prompt(h, QStringLiteral("如何收尾？")), expected);
+}
+
+TEST(SupervisorContext, BudgetKeepsWholeRecentMessages) {
+    const auto entry = [](const char* role, const QString& content) {
+        return ConversationMessage{QString::fromLatin1(role), content, Json(""), QStringLiteral("2026-03-01T10:00:00.000000")};
+    };
+    const std::vector<ConversationMessage> messages = {
+        entry("system", QStringLiteral("提示")), entry("system_display", QStringLiteral("欢迎")),
+        entry("user", QStringLiteral("一二三")), entry("system_display", QStringLiteral("错误: x")),
+        entry("assistant", QStringLiteral("四五")), entry("user", QStringLiteral("六"))};
+    const QString client = QStringLiteral("来访者");
+    const struct { qsizetype budget; QStringList lines; } cases[] = {
+        {100, {QStringLiteral("来访者：一二三"), QStringLiteral("咨询师：四五"), QStringLiteral("来访者：六")}},
+        {18, {QStringLiteral("来访者：一二三"), QStringLiteral("咨询师：四五"), QStringLiteral("来访者：六")}},
+        {17, {SUPERVISOR_CONTEXT_OMITTED, QStringLiteral("咨询师：四五"), QStringLiteral("来访者：六")}},
+        {1, {SUPERVISOR_CONTEXT_OMITTED, QStringLiteral("来访者：六")}},   // the newest, however long
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(supervisor_context_lines(messages, client, c.budget), c.lines) << c.budget;
+    }
+    EXPECT_EQ(supervisor_context_lines({messages[0], messages[1]}, client), QStringList{});
+    EXPECT_EQ(supervisor_context_lines(messages, QStringLiteral("咨询师"), 100).first(), QStringLiteral("咨询师：一二三"));
 }
 
 TEST(SupervisorSend, TwoQuotesWithTheSameTokenTheEarlierKeepsItsToken) {

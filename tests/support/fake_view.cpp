@@ -67,6 +67,19 @@ bool FakeView::ask_yes_no(const QString& title, const QString& text) {
     log(QStringLiteral("ask_yes_no"), {title, text});
     return a;
 }
+SaveChoice FakeView::ask_save_discard_cancel(const QString& title, const QString& text) {
+    SaveChoice choice = SaveChoice::Cancel;
+    if (!save_choices.empty()) {
+        choice = save_choices.front();
+        save_choices.pop_front();
+    }
+    log(QStringLiteral("ask_save_discard_cancel"), {title, text});
+    return choice;
+}
+void FakeView::close_window() {
+    log(QStringLiteral("close_window"));
+    if (on_close_window) on_close_window();
+}
 void FakeView::show_info(const QString& title, const QString& text) { log(QStringLiteral("show_info"), {title, text}); }
 void FakeView::show_warning(const QString& title, const QString& text) { log(QStringLiteral("show_warning"), {title, text}); }
 void FakeView::show_error(const QString& title, const QString& text) { log(QStringLiteral("show_error"), {title, text}); }

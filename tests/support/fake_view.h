@@ -28,6 +28,9 @@ class FakeView : public View {
 public:
     // ---- script and inspection ----
     std::deque<bool> answers;           // consumed front first by ask_yes_no
+    std::deque<SaveChoice> save_choices;   // ask_save_discard_cancel; empty: Cancel (Escape)
+    // Run inside close_window(), as the window's close event would (the harness: confirm_close).
+    std::function<void()> on_close_window;
     std::vector<Question> questions;    // every question asked, with the answer given
     QStringList calls;                  // every call, "name|arg|arg"
     std::vector<Card> cards;            // supervisor-pane cards
@@ -71,6 +74,8 @@ public:
     void clear_input() override;
     void set_input_locked(bool locked) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
+    SaveChoice ask_save_discard_cancel(const QString& title, const QString& text) override;
+    void close_window() override;
     void show_info(const QString& title, const QString& text) override;
     void show_warning(const QString& title, const QString& text) override;
     void show_error(const QString& title, const QString& text) override;

@@ -12,7 +12,7 @@
 namespace tessomir::test {
 
 struct BoxCall {
-    QString kind;   // "question", "info", "warning", "error", "open_file", "get_text"
+    QString kind;   // "question", "save_question", "info", "warning", "error", "open_file", "get_text"
     QString title;
     QString text;
 };
@@ -21,6 +21,7 @@ class ScriptedBoxes final : public ui::MessageBoxes {
 public:
     std::vector<BoxCall> calls;
     std::deque<bool> answers;                  // ask_yes_no; empty: No (a closed box)
+    std::deque<SaveChoice> save_choices;       // ask_save_discard_cancel; empty: Cancel (Escape)
     std::deque<QString> files;                 // open_file; empty: cancelled
     std::deque<std::optional<QString>> texts;  // get_text; empty or nullopt: cancelled
     std::vector<QString> open_file_directories;  // where each open-file dialog started
@@ -31,6 +32,13 @@ public:
         const bool answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    SaveChoice ask_save_discard_cancel(QWidget*, const QString& title, const QString& text) override {
+        calls.push_back({QStringLiteral("save_question"), title, text});
+        if (save_choices.empty()) return SaveChoice::Cancel;
+        const SaveChoice choice = save_choices.front();
+        save_choices.pop_front();
+        return choice;
     }
     void info(QWidget*, const QString& title, const QString& text) override {
         calls.push_back({QStringLiteral("info"), title, text});

@@ -77,6 +77,40 @@ TEST(Shortcuts, EachOpensWhatItNames) {
     EXPECT_FALSE(w.h.window->isVisible());
 }
 
+// Ctrl+Q and the window's close button with a round in progress: the three-way question, and
+// the window stays, goes without saving, or goes after the save.
+TEST(Shortcuts, QuittingWithAnUnsavedRoundAsksFirst) {
+    ShownWindow w;
+    w.h.app->add_message(QStringLiteral("user"), QStringLiteral("我最近工作压力很大…"));
+    w.h.app->add_message(QStringLiteral("assistant"), QStringLiteral("能具体说说吗？"));
+    const window_test::BoxCall asked{QStringLiteral("save_question"), QStringLiteral("退出"),
+                        QStringLiteral("本轮对话尚未保存，是否保存后退出？")};
+    const auto last_box = [&] { return w.h.boxes.calls.empty() ? window_test::BoxCall{} : w.h.boxes.calls.back(); };
+
+    w.press(Qt::Key_Q, Qt::ControlModifier);   // Escape: 取消
+    EXPECT_EQ(last_box().kind, asked.kind);
+    EXPECT_EQ(last_box().title, asked.title);
+    EXPECT_EQ(last_box().text, asked.text);
+    EXPECT_TRUE(w.h.window->isVisible());
+
+    w.h.boxes.save_choices = {SaveChoice::Save};
+    EXPECT_TRUE(w.h.window->close());
+    EXPECT_FALSE(w.h.window->isVisible());
+    tessomir::ClientModeSessionStore rounds(w.h.home.file(QStringLiteral("client_mode_sessions.json")));
+    ASSERT_EQ(rounds.count(), 1);
+    EXPECT_EQ(rounds.get_all().front()->messages.front().content, QStringLiteral("我最近工作压力很大…"));
+}
+
+TEST(Shortcuts, QuittingWithoutSavingLeavesNoRound) {
+    ShownWindow w;
+    w.h.app->add_message(QStringLiteral("user"), QStringLiteral("你好"));
+    w.h.boxes.save_choices = {SaveChoice::Discard};
+    w.press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w.h.window->isVisible());
+    EXPECT_EQ(w.h.boxes.calls.size(), 1u);
+    EXPECT_FALSE(QFile::exists(w.h.home.file(QStringLiteral("client_mode_sessions.json"))));
+}
+
 TEST(Shortcuts, TheirTooltipsAndDescriptionsNameTheKeys) {
     ShownWindow w;
     QStringList tips;

@@ -1,6 +1,8 @@
 #pragma once
 // The modal boxes and small standard dialogs the dialogs open. Behind an interface so widget
 // tests answer them from a script instead of blocking in a nested event loop.
+#include "engine/view.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,6 +15,8 @@ public:
     virtual ~MessageBoxes() = default;
     // Yes/no question; closing the box counts as No.
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // "保存" / "不保存" / "取消"; Escape or closing the box is Cancel.
+    virtual SaveChoice ask_save_discard_cancel(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;

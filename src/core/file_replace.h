@@ -1,0 +1,14 @@
+#pragma once
+// The two system calls of an atomic rewrite that Qt does not offer for a file of our own
+// naming: flushing a file's data to the disk, and renaming it over an existing file.
+#include <QString>
+
+namespace tessomir {
+
+// Flushes the data of the open file `fd` to the disk; false when that failed.
+bool sync_file_data(int fd);
+// Renames `from` to `to` in one step, replacing `to` when it exists; on failure nothing
+// changes and `reason` says why.
+bool replace_file(const QString& from, const QString& to, QString* reason);
+
+}  // namespace tessomir
