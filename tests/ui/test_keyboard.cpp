@@ -177,6 +177,7 @@ TEST(FindBar, EscapeClosesItAndDropsTheMarks) {
 
 TEST(FindBar, TheSpaceBarTypesABlankInItsFieldAndDoesNotRecord) {
     ShownWindow w;
+    EXPECT_EQ(w.bar(), nullptr) << "built on the first Ctrl+F";
     w.press(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(w.bar()->field()->hasFocus());
     QTest::keyClicks(w.bar()->field(), QStringLiteral("a b"));
