@@ -4,6 +4,7 @@
 #include "services/audio_player_portaudio.h"
 
 #include <optional>
+#include <portaudio.h>
 
 namespace tessomir {
 namespace {

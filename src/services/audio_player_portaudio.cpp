@@ -6,6 +6,7 @@
 #include "services/audio_library_quiet.h"
 
 #include <chrono>
+#include <portaudio.h>
 
 namespace tessomir {
 namespace {

@@ -8,7 +8,6 @@
 #include <QString>
 #include <functional>
 #include <mutex>
-#include <portaudio.h>
 
 namespace tessomir {
 
