@@ -10,7 +10,6 @@
 #include "core/logging.h"
 #include "engine/scheduler.h"
 #include "ui/application.h"
-#include "ui/startup_prefetch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -111,12 +110,11 @@ int main(int argc, char** argv) {
         last_ns = now;
         last_cpu_ms = cpu_ms;
     };
-    ui::StartupPrefetch prefetch;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
     phase("QApplication");
     install_log_handler();
-    ui::prepare_application(app, &prefetch);
+    ui::prepare_application(app);
     phase("prepare_application");
     AppContext context = ui::default_app_context();
     context.on_stores_loaded = on_stores_loaded;

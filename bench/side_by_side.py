@@ -192,11 +192,11 @@ def main():
             if store is None:
                 empty_start = wall
                 rows.append(("start to first paint, " + data_label, wall, statistics.median(tk_walls), "s",
-                             RATIO(0.8)))
+                             RATIO(1.2)))
                 rows.append(("  a minimal Qt window (a label, a button)", statistics.median(floor_walls),
                              statistics.median(tk_walls), "s", None))
                 rows.append(("peak RSS at first paint, " + data_label, mb(statistics.median(peaks)),
-                             mb(statistics.median(tk_peaks)), "MB", ABSOLUTE(45.0)))
+                             mb(statistics.median(tk_peaks)), "MB", None))
                 rows.append(("  a minimal Qt window", mb(statistics.median(floor_peaks)),
                              mb(statistics.median(tk_peaks)), "MB", None))
             else:

@@ -12,9 +12,7 @@ set(expected
   ${DATADIR}/applications/tessomir.desktop
   ${DATADIR}/metainfo/org.tessomir.Tessomir.metainfo.xml
   ${DATADIR}/icons/hicolor/scalable/apps/tessomir.svg
-  ${MANDIR}/man1/tessomir.1
-  # the growth chart's module, where the program looks for it
-  ${LIBDIR}/tessomir/libtessomir_progress_chart.so)
+  ${MANDIR}/man1/tessomir.1)
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND expected ${DATADIR}/icons/hicolor/${size}x${size}/apps/tessomir.png)
 endforeach()

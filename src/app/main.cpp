@@ -7,7 +7,6 @@
 #include "core/paths.h"
 #include "ui/application.h"
 #include "ui/command_line.h"
-#include "ui/startup_prefetch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,7 +49,6 @@ int refuse_unwritable(const QString& data_dir, const QString& reason) {
 int main(int argc, char** argv) {
     use_utf8_streams();
     if (const auto status = tessomir::ui::handle_command_line(argc, argv)) return *status;
-    tessomir::ui::StartupPrefetch prefetch;   // works while the application connects
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
     tessomir::install_log_handler();
@@ -63,5 +61,5 @@ int main(int argc, char** argv) {
         return refuse_second_copy(data_dir);
     }
     tessomir::remove_leftover_saves(data_dir);   // only while the lock is ours
-    return tessomir::ui::run_application(app, prefetch);
+    return tessomir::ui::run_application(app);
 }

@@ -51,8 +51,8 @@ struct AppContext {
     AudioSourceFactory audio_source = make_portaudio_source;        // push-to-talk capture
     // The client profiles and the client-mode rounds are read on the worker pool while the
     // window is built, so the first paint never waits for them; the audio probe goes to the
-    // pool once the window has been painted (on_window_painted), so loading the sound
-    // libraries does not compete with building and painting it. Off: both done in the
+    // pool once the window has been painted (on_window_painted), so PortAudio's scan of the
+    // sound devices does not compete with building and painting it. Off: both done in the
     // constructor before the window is built (the tests' start, whose state is the same).
     bool load_in_background = true;
     // Called on the UI thread right after the stores loaded in the background have been

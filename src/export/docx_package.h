@@ -1,28 +1,26 @@
 #pragma once
-// The zip container of an Office Open XML package, over libzip's function table (loaded on
-// first use). The writer builds the whole archive in memory (so the file can then be replaced
-// atomically); the reader streams one part at a time out of the archive's bytes.
-#include "export/zip_library.h"
-
+// The zip container of an Office Open XML package, over libzip. The writer builds the whole
+// archive in memory (so the file can then be replaced atomically); the reader streams one part
+// at a time out of the archive's bytes.
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <utility>
 #include <vector>
 
+struct zip;   // libzip's zip_t
+
 namespace tessomir::docx {
 
 // Named parts, in the order they are stored; returns the archive's bytes.
-// Throws Error when libzip fails or cannot be loaded.
-QByteArray build_package(const std::vector<std::pair<QString, QByteArray>>& parts,
-                         const ZipLibrary& library = system_zip_library());
+// Throws Error when libzip fails.
+QByteArray build_package(const std::vector<std::pair<QString, QByteArray>>& parts);
 
 // Read access to the parts of a package held in memory.
 class PackageReader {
 public:
-    // Throws Error when the bytes are not a zip archive or libzip cannot be loaded. The
-    // library must outlive the reader.
-    explicit PackageReader(const QByteArray& bytes, const ZipLibrary& library = system_zip_library());
+    // Throws Error when the bytes are not a zip archive.
+    explicit PackageReader(const QByteArray& bytes);
     ~PackageReader();
     PackageReader(const PackageReader&) = delete;
     PackageReader& operator=(const PackageReader&) = delete;
@@ -36,8 +34,7 @@ public:
 
 private:
     QByteArray bytes_;
-    const ZipApi& zip_;
-    zip_t* archive_ = nullptr;
+    ::zip* archive_ = nullptr;
 };
 
 }  // namespace tessomir::docx

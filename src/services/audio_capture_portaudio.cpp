@@ -4,6 +4,7 @@
 #include "services/audio_player_portaudio.h"
 
 #include <optional>
+#include <portaudio.h>
 
 namespace tessomir {
 namespace {
@@ -22,10 +23,10 @@ public:
         PaError error;
         {
             std::lock_guard lock(portaudio_mutex());
-            error = pa().open_default_stream(&stream_, kChannels, 0, paInt16, kSampleRate,
+            error = Pa_OpenDefaultStream(&stream_, kChannels, 0, paInt16, kSampleRate,
                                          kFramesPerBlock, nullptr, nullptr);
         }
-        if (error == paNoError) error = pa().start_stream(stream_);
+        if (error == paNoError) error = Pa_StartStream(stream_);
         if (error != paNoError) {
             close();
             throw Error(pa_text(error));
@@ -34,7 +35,7 @@ public:
 
     QByteArray read_block() override {
         QByteArray block(kFramesPerBlock * kChannels * kSampleWidth, '\0');
-        const PaError error = pa().read_stream(stream_, block.data(), kFramesPerBlock);
+        const PaError error = Pa_ReadStream(stream_, block.data(), kFramesPerBlock);
         // On overflow some input was lost before this block; the block itself is good.
         if (error != paNoError && error != paInputOverflowed) throw Error(pa_text(error));
         return block;
@@ -42,18 +43,16 @@ public:
 
     void close() override {
         if (stream_) {
-            pa().stop_stream(stream_);
+            Pa_StopStream(stream_);
             std::lock_guard lock(portaudio_mutex());
-            pa().close_stream(stream_);
+            Pa_CloseStream(stream_);
             stream_ = nullptr;
         }
         session_.reset();
     }
 
 private:
-    // Only while the session is open and ok.
-    const PortAudioApi& pa() const { return session_->api(); }
-    QString pa_text(PaError error) const { return QString::fromUtf8(pa().error_text(error)); }
+    QString pa_text(PaError error) const { return QString::fromUtf8(Pa_GetErrorText(error)); }
 
     std::optional<PortAudioSession> session_;
     PaStream* stream_ = nullptr;
@@ -63,14 +62,12 @@ private:
 
 std::unique_ptr<AudioSource> make_portaudio_source() { return std::make_unique<PortAudioSource>(); }
 
-AudioCaptureStatus probe_audio_capture_on(const PortAudioLibrary& library) {
-    PortAudioSession session(library);
+AudioCaptureStatus probe_audio_capture() {
+    PortAudioSession session;
     if (!session.ok()) return AudioCaptureStatus::LibraryMissing;
     std::lock_guard lock(portaudio_mutex());
-    return session.api().default_input_device() != paNoDevice ? AudioCaptureStatus::Available
-                                                              : AudioCaptureStatus::NoInputDevice;
+    return Pa_GetDefaultInputDevice() != paNoDevice ? AudioCaptureStatus::Available
+                                                    : AudioCaptureStatus::NoInputDevice;
 }
-
-AudioCaptureStatus probe_audio_capture() { return probe_audio_capture_on(system_portaudio_library()); }
 
 }  // namespace tessomir

@@ -6,6 +6,7 @@
 #include "services/audio_library_quiet.h"
 
 #include <chrono>
+#include <portaudio.h>
 
 namespace tessomir {
 namespace {
@@ -22,16 +23,16 @@ PaSampleFormat sample_format(int width) {
 
 class OutputStream final : public PcmSink {
 public:
-    OutputStream(const PortAudioApi& pa, const WavFormat& format) : pa_(pa) {
+    explicit OutputStream(const WavFormat& format) {
         PaError error;
         {
             std::lock_guard lock(portaudio_mutex());
-            error = pa_.open_default_stream(&stream_, 0, format.channels, sample_format(format.sample_width),
+            error = Pa_OpenDefaultStream(&stream_, 0, format.channels, sample_format(format.sample_width),
                                          double(format.sample_rate), paFramesPerBufferUnspecified,
                                          nullptr, nullptr);
         }
         if (error != paNoError) throw Error(QStringLiteral("无法打开音频输出: %1").arg(pa_text(error)));
-        error = pa_.start_stream(stream_);
+        error = Pa_StartStream(stream_);
         if (error != paNoError) {
             close();
             throw Error(QStringLiteral("无法开始播放: %1").arg(pa_text(error)));
@@ -40,27 +41,26 @@ public:
     ~OutputStream() override { close(); }
 
     void write(const char* data, long frames) override {
-        const PaError error = pa_.write_stream(stream_, data, static_cast<unsigned long>(frames));
+        const PaError error = Pa_WriteStream(stream_, data, static_cast<unsigned long>(frames));
         // A late block only means a short gap in the sound.
         if (error != paNoError && error != paOutputUnderflowed) throw Error(pa_text(error));
     }
     void finish() override {
-        if (stream_) pa_.stop_stream(stream_);
+        if (stream_) Pa_StopStream(stream_);
     }
     void abort() override {
-        if (stream_) pa_.abort_stream(stream_);
+        if (stream_) Pa_AbortStream(stream_);
     }
 
 private:
     void close() {
         if (!stream_) return;
         std::lock_guard lock(portaudio_mutex());
-        pa_.close_stream(stream_);
+        Pa_CloseStream(stream_);
         stream_ = nullptr;
     }
-    QString pa_text(PaError error) const { return QString::fromUtf8(pa_.error_text(error)); }
+    QString pa_text(PaError error) const { return QString::fromUtf8(Pa_GetErrorText(error)); }
 
-    const PortAudioApi& pa_;
     PaStream* stream_ = nullptr;
 };
 
@@ -71,23 +71,19 @@ std::mutex& portaudio_mutex() {
     return mutex;
 }
 
-PortAudioSession::PortAudioSession(const PortAudioLibrary& library) : library_(library) {
-    if (!library_.api) {
-        error_ = QStringLiteral("无法加载音频库 PortAudio: %1").arg(library_.error);
-        return;
-    }
-    // After the load (ALSA and JACK come in with PortAudio), before the first device scan.
+PortAudioSession::PortAudioSession() {
+    // Before the first device scan.
     quiet_audio_libraries();
     std::lock_guard lock(portaudio_mutex());
-    const PaError error = library_.api->initialize();
+    const PaError error = Pa_Initialize();
     ok_ = error == paNoError;
-    if (!ok_) error_ = QString::fromUtf8(library_.api->error_text(error));
+    if (!ok_) error_ = QString::fromUtf8(Pa_GetErrorText(error));
 }
 
 PortAudioSession::~PortAudioSession() {
     if (!ok_) return;
     std::lock_guard lock(portaudio_mutex());
-    library_.api->terminate();
+    Pa_Terminate();
 }
 
 PlayOutcome stream_pcm(PcmSink& sink, const QByteArray& pcm, int frame_bytes,
@@ -122,7 +118,7 @@ PlayOutcome PortAudioPlayer::play(const QString& path, int timeout_seconds) {
     if (!session.ok()) return PlayOutcome::failed(session.error());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     try {
-        OutputStream stream(session.api(), wav.format);
+        OutputStream stream(wav.format);
         return stream_pcm(stream, wav.pcm, wav.format.channels * wav.format.sample_width,
                           [&] { return std::chrono::steady_clock::now() >= deadline; });
     } catch (const std::exception& e) {

@@ -3,7 +3,6 @@
 // session that playback and capture share.
 #include "services/audio_capture.h"
 #include "services/audio_player.h"
-#include "services/portaudio_library.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,28 +15,22 @@ namespace tessomir {
 // every stream open/close goes through this lock.
 std::mutex& portaudio_mutex();
 
-// Pa_Initialize on construction, Pa_Terminate on destruction. A library that does not load
-// makes a session that is not ok(), with the loader's reason as its error().
+// Pa_Initialize on construction, Pa_Terminate on destruction. A session that does not start is
+// not ok(), with PortAudio's reason as its error().
 class PortAudioSession {
 public:
-    explicit PortAudioSession(const PortAudioLibrary& library = system_portaudio_library());
+    PortAudioSession();
     ~PortAudioSession();
     PortAudioSession(const PortAudioSession&) = delete;
     PortAudioSession& operator=(const PortAudioSession&) = delete;
 
     bool ok() const { return ok_; }
     const QString& error() const { return error_; }
-    // The library's functions; only for a session that is ok().
-    const PortAudioApi& api() const { return *library_.api; }
 
 private:
-    const PortAudioLibrary& library_;
     bool ok_ = false;
     QString error_;
 };
-
-// The capture probe on a given library: LibraryMissing when it does not load or initialise.
-AudioCaptureStatus probe_audio_capture_on(const PortAudioLibrary& library);
 
 // Where the samples go: an output stream, or a test fake.
 class PcmSink {

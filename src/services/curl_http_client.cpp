@@ -1,14 +1,11 @@
 // The production HttpClient: one libcurl easy handle per request, so any thread may post.
-// libcurl is reached through its function table, loaded on the first request.
 #include "services/http_client.h"
 
 #include "services/cancel_token.h"
-#include "services/curl_library.h"
 
 #include <QUrl>
-#include <functional>
+#include <curl/curl.h>
 #include <memory>
-#include <mutex>
 
 namespace tessomir {
 namespace {
@@ -47,29 +44,29 @@ size_t append_body(char* data, size_t size, size_t count, void* target) {
 // A cancelled job (the program is closing) stops its transfer at the next progress call.
 int stop_when_cancelled(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return job_cancelled() ? 1 : 0; }
 
+// curl_global_init once per process, before the first handle: not every libcurl makes it
+// thread-safe, a function-local static is.
+bool curl_ready() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
 struct CurlHandle {
-    const CurlApi& api;
-    CURL* handle = api.easy_init();
+    CURL* handle = curl_ready() ? curl_easy_init() : nullptr;
     curl_slist* headers = nullptr;
     ~CurlHandle() {
-        api.slist_free_all(headers);
-        if (handle) api.easy_cleanup(handle);
+        curl_slist_free_all(headers);
+        if (handle) curl_easy_cleanup(handle);
     }
 };
 
 class CurlHttpClient final : public HttpClient {
 public:
-    explicit CurlHttpClient(std::function<const CurlLibrary&()> library) : library_(std::move(library)) {}
-
     HttpResponse post(const HttpRequest& request) override {
         if (!url_is_allowed(request.url))
             throw HttpError(QStringLiteral("refused URL (plain http is only for loopback hosts): %1")
                                 .arg(printable_url(request.url)));
-        const CurlLibrary& library = library_();
-        if (!library.api)
-            throw HttpError(QStringLiteral("cannot load the HTTP library libcurl (%1)").arg(library.error));
-        const CurlApi& api = *library.api;
-        CurlHandle curl{api};
+        CurlHandle curl;
         if (!curl.handle) throw HttpError(QStringLiteral("cannot start an HTTP request"));
 
         const QByteArray url = request.url.toUtf8();
@@ -78,73 +75,53 @@ public:
             // A line break would smuggle a header line; the text names no header value.
             if (has_control_character(name) || has_control_character(value))
                 throw HttpError(QStringLiteral("refused request: a header contains a line break or control character"));
-            curl.headers = api.slist_append(curl.headers, (name + ": " + value).constData());
+            curl.headers = curl_slist_append(curl.headers, (name + ": " + value).constData());
         }
         // No "Expect: 100-continue" round trip before larger bodies.
-        curl.headers = api.slist_append(curl.headers, "Expect:");
+        curl.headers = curl_slist_append(curl.headers, "Expect:");
 
         HttpResponse response;
         CURL* h = curl.handle;
-        api.easy_setopt(h, CURLOPT_URL, url.constData());
-        api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        api.easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeout_ms));
-        api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_URL, url.constData());
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeout_ms));
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
         // Loopback traffic never goes through a proxy from the environment.
-        if (plain_http) api.easy_setopt(h, CURLOPT_NOPROXY, "*");
-        api.easy_setopt(h, CURLOPT_POST, 1L);
-        api.easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
-        api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        api.easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
-        api.easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
+        if (plain_http) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
         BodySink sink{&response.body, request.max_reply_bytes};
-        api.easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
         // A declared length above the limit fails before the first byte is read.
-        api.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.max_reply_bytes));
-        api.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stop_when_cancelled);
-        api.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.max_reply_bytes));
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stop_when_cancelled);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-        const CURLcode code = api.easy_perform(h);
+        const CURLcode code = curl_easy_perform(h);
         if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED)
             throw HttpError(QStringLiteral("reply larger than %1 MB, transfer aborted (%2)")
                                 .arg(request.max_reply_bytes / (1024 * 1024))
                                 .arg(printable_url(request.url)));
         if (code != CURLE_OK)
             throw HttpError(QStringLiteral("%1 (%2)")
-                                .arg(QString::fromUtf8(api.easy_strerror(code)),
+                                .arg(QString::fromUtf8(curl_easy_strerror(code)),
                                      printable_url(request.url)));
-        api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
         const char* content_type = nullptr;
-        api.easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type);
+        curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &content_type);
         if (content_type) response.content_type = content_type;
         return response;
     }
-
-private:
-    std::function<const CurlLibrary&()> library_;
 };
 
 }  // namespace
 
-std::shared_ptr<HttpClient> make_curl_http_client() {
-    return std::make_shared<CurlHttpClient>(system_curl_library);
-}
-
-std::shared_ptr<HttpClient> make_curl_http_client_from(const QString& library_file) {
-    // Loaded on the first request, once, like the system's.
-    struct Lazy {
-        QString file;
-        std::once_flag once;
-        CurlLibrary library;
-    };
-    auto lazy = std::make_shared<Lazy>();
-    lazy->file = library_file;
-    return std::make_shared<CurlHttpClient>([lazy]() -> const CurlLibrary& {
-        std::call_once(lazy->once, [&] { lazy->library = load_curl_library(lazy->file); });
-        return lazy->library;
-    });
-}
+std::shared_ptr<HttpClient> make_curl_http_client() { return std::make_shared<CurlHttpClient>(); }
 
 }  // namespace tessomir

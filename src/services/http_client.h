@@ -42,11 +42,8 @@ public:
     virtual HttpResponse post(const HttpRequest& request) = 0;
 };
 
-// libcurl: TLS verification on; plain http only to loopback hosts. The library is loaded on
-// the first request; when it cannot be, every post fails as HttpError saying so.
+// libcurl: TLS verification on; plain http only to loopback hosts.
 std::shared_ptr<HttpClient> make_curl_http_client();
-// The same client on the libcurl in `library_file` (a path or a library name).
-std::shared_ptr<HttpClient> make_curl_http_client_from(const QString& library_file);
 
 // http:// is allowed only for 127.0.0.0/8, ::1 and localhost; everything else must be https://.
 bool url_is_allowed(const QString& url);

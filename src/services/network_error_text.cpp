@@ -25,7 +25,6 @@ constexpr Description kTransport[] = {
     {"Failure when receiving data from the peer", u"网络连接中断，请检查网络后重试"},
     {"Failed sending data to the peer", u"网络连接中断，请检查网络后重试"},
     {"refused URL", u"服务地址不安全：非本机地址必须使用 https://"},
-    {"cannot load the HTTP library", u"无法加载网络组件，请检查程序的安装"},
 };
 
 const QString kKeyRejected = QStringLiteral("API Key 无效或无权限，请在 设置 → API 设置 中检查");

@@ -3,8 +3,6 @@
 #include "core/paths.h"
 #include "core/resources.h"
 #include "core/secret_box.h"
-#include "ui/png_image.h"
-#include "ui/startup_prefetch.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
 
@@ -12,7 +10,7 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
-#include <QFile>
+#include <QImageReader>
 #include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -30,41 +28,27 @@ namespace {
 #endif
 constexpr int kInstalledIconSizes[] = {TESSOMIR_ICON_SIZES};
 
-// Decoded by libpng outright: no image-format plugin is loaded or asked, and it works on the
-// start-up thread while the application object is being built.
-QImage read_png(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? decode_png(file.readAll()) : QImage();
+void add_picture(QIcon& icon, const QString& path) {
+    if (const QImage image = QImageReader(path).read(); !image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
 }
 
 }  // namespace
 
-QList<QImage> application_icon_images() {
+QIcon application_icon() {
     // The installed hicolor icons by their own paths in the data directories, the user's first:
     // a theme lookup would read the icon themes' indexes and probe dozens of directories
     // (and load the SVG icon engine) before the window can open.
-    QList<QImage> images;
+    QIcon icon;
     for (int size : kInstalledIconSizes) {
         const QString file = QStandardPaths::locate(
             QStandardPaths::GenericDataLocation, QStringLiteral("icons/hicolor/%1x%1/apps/tessomir.png").arg(size));
-        if (file.isEmpty()) continue;
-        if (QImage image = read_png(file); !image.isNull()) images.append(std::move(image));
+        if (!file.isEmpty()) add_picture(icon, file);
     }
-    if (images.isEmpty()) {
-        if (QImage logo = read_png(resource_path(LOGO_RELATIVE_PATH)); !logo.isNull()) images.append(std::move(logo));
-    }
-    return images;
-}
-
-QIcon application_icon(const QList<QImage>& images) {
-    QIcon icon;
-    for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+    if (icon.isNull()) add_picture(icon, resource_path(LOGO_RELATIVE_PATH));
     return icon;
 }
 
-QIcon application_icon() { return application_icon(application_icon_images()); }
-
-QTranslator* prepare_application(QApplication& app, StartupPrefetch* prefetch) {
+QTranslator* prepare_application(QApplication& app) {
     // Families that render Chinese in place of the theme family on Linux and macOS, then the
     // colour emoji face for the toolbar's and the cards' emoji. The analysis icon names its own
     // monochrome symbol face, so its colour still tells an analysed message from a waiting one.
@@ -89,7 +73,7 @@ QTranslator* prepare_application(QApplication& app, StartupPrefetch* prefetch) {
     app.setPalette(palette);
     app.setStyleSheet(application_style_sheet());
     // Every window, the main one first, carries our logo in the title bar and the task bar.
-    app.setWindowIcon(prefetch ? application_icon(prefetch->take_icon_images()) : application_icon());
+    app.setWindowIcon(application_icon());
 
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"),
@@ -128,8 +112,8 @@ AssembledApplication::~AssembledApplication() {
     scheduler_.reset();
 }
 
-int run_application(QApplication& app, StartupPrefetch& prefetch) {
-    prepare_application(app, &prefetch);
+int run_application(QApplication& app) {
+    prepare_application(app);
     AssembledApplication assembled(default_app_context(), make_qt_scheduler(), make_thread_pool(3));
     assembled.window().show();
     return app.exec();

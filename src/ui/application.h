@@ -7,27 +7,18 @@
 
 #include <memory>
 
-#include <QImage>
-#include <QList>
-
 class QApplication;
 class QIcon;
 class QTranslator;
 
 namespace tessomir::ui {
 
-class StartupPrefetch;
-
 // Qt's own Chinese translation (standard buttons read 是/否/确定/取消), the substitutes for
 // the theme font family, and the light green appearance. Returns the installed translator
-// (owned by the application), or nullptr when the translation is missing. The icon comes from
-// `prefetch` when there is one.
-QTranslator* prepare_application(QApplication& app, StartupPrefetch* prefetch = nullptr);
+// (owned by the application), or nullptr when the translation is missing.
+QTranslator* prepare_application(QApplication& app);
 
-// The pictures of the program's icon: the installed hicolor "tessomir" icons, else our logo
-// file. Needs no application object.
-QList<QImage> application_icon_images();
-QIcon application_icon(const QList<QImage>& images);
+// The program's icon: the installed hicolor "tessomir" icons, else our logo file.
 QIcon application_icon();
 
 // The context of a real start: data directory, home, key file and the curl client.
@@ -52,7 +43,7 @@ private:
 };
 
 // Assembles with the production Scheduler and a pool of three threads, shows the window and
-// runs the event loop until the window is closed. `prefetch` was begun before `app`.
-int run_application(QApplication& app, StartupPrefetch& prefetch);
+// runs the event loop until the window is closed.
+int run_application(QApplication& app);
 
 }  // namespace tessomir::ui

@@ -175,7 +175,6 @@ void MainWindow::create_widgets(CounselingApp& app) {
     targets.supervisor_pane = supervisor_suggestion();
     targets.input_box = input_entry();
     targets.question_box = supervisor_entry();
-    targets.find_bar = find_bar_;
     input_filter_ = new WindowInputFilter(
         targets, [this]() -> PushToTalk* { return app_ ? &app_->push_to_talk() : nullptr; }, this);
     input_filter_->install();
@@ -292,10 +291,9 @@ void MainWindow::add_tooltips() {
 }
 
 void MainWindow::add_shortcuts() {
-    find_bar_ = new FindBar(chat_display());
     const std::vector<WindowShortcut> shortcuts = {
         {QKeySequence(QStringLiteral("Ctrl+Q")), QStringLiteral("退出"), [this] { close(); }},
-        {QKeySequence(QStringLiteral("Ctrl+F")), QStringLiteral("查找"), [this] { find_bar_->open(); }},
+        {QKeySequence(QStringLiteral("Ctrl+F")), QStringLiteral("查找"), [this] { open_find_bar(); }},
         {QKeySequence(QStringLiteral("Ctrl+E")), QStringLiteral("导出"), [this] { show_export_menu(); }},
         {QKeySequence(QStringLiteral("Ctrl+,")), QStringLiteral("设置"), [this] { show_settings_menu(); }},
         {QKeySequence(Qt::Key_F1), QStringLiteral("关于"), [this] { show_about(); }},
@@ -361,6 +359,14 @@ void MainWindow::show_settings_menu() {
     // Top-left corner at the button's bottom-left corner.
     QPushButton* b = toolbar_->settings_btn;
     settings_menu_->popup(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+void MainWindow::open_find_bar() {
+    if (!find_bar_) {
+        find_bar_ = new FindBar(chat_display());
+        input_filter_->set_find_bar(find_bar_);
+    }
+    find_bar_->open();
 }
 
 void MainWindow::show_export_menu() {

@@ -118,6 +118,7 @@ public:
     void add_custom_therapy();
     void delete_custom_therapy();
     void show_export_menu();
+    void open_find_bar();   // Ctrl+F
     // The style menu's choice: to the engine, the tooltip and the stored choice.
     void on_client_style_change(const QString& style);
 
@@ -157,7 +158,7 @@ public:
     // history), else nullptr.
     QDialog* open_dialog() const { return open_dialog_.data(); }
     SaveProgressDialog* save_progress() const { return save_progress_.data(); }
-    FindBar* find_bar() const { return find_bar_; }
+    FindBar* find_bar() const { return find_bar_; }              // built on the first Ctrl+F
     // Quit, find, export, settings, about: the window's keyboard shortcuts.
     const std::vector<QAction*>& shortcuts() const { return shortcuts_; }
 

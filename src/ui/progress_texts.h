@@ -23,8 +23,6 @@ inline QString empty_state(int rounds) {
 inline QString gap_note(const QString& rounds) {
     return QStringLiteral("第 %1 轮没有状态评估，曲线在此断开").arg(rounds);
 }
-// In the plot's place when the chart module cannot be loaded.
-inline const QString CHART_UNAVAILABLE = QStringLiteral("无法加载图表组件，曲线暂不能显示（%1）");
 inline const QString TABLE_ROUND = QStringLiteral("轮次");
 inline const QString TABLE_TIME = QStringLiteral("时间");
 inline const QString TABLE_WEAKNESS = QStringLiteral("有不足的发言占比");

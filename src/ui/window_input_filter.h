@@ -25,7 +25,7 @@ public:
         QTextEdit* supervisor_pane = nullptr;
         QWidget* input_box = nullptr;         // text boxes: the space bar types a blank there
         QWidget* question_box = nullptr;
-        QWidget* find_bar = nullptr;          // its search field types a blank too
+        QWidget* find_bar = nullptr;          // its search field types a blank too (once it exists)
     };
     // push_to_talk: null until the engine exists.
     WindowInputFilter(Targets targets, std::function<PushToTalk*()> push_to_talk, QObject* parent);
@@ -33,6 +33,7 @@ public:
 
     // Watches the whole application (for the space bar), the talk button and the two views.
     void install();
+    void set_find_bar(QWidget* find_bar) { targets_.find_bar = find_bar; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

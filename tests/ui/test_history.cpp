@@ -225,6 +225,8 @@ TEST_F(ClientHistory, AFailedStoreWriteLeavesTheWindowOpenWithoutRefreshing) {
 class SessionHistory : public ::testing::Test {
 protected:
     SessionHistory() : store(home.file(QStringLiteral("client_mode_sessions.json"))) {}
+    // A viewer left open would stay the active modal window for the tests that follow it.
+    ~SessionHistory() override { delete viewer.data(); }
     void add(int number, std::vector<std::pair<QString, QString>> lines = {{QStringLiteral("来访者"), QStringLiteral("嗯")}}) {
         store.add(std::make_shared<Session>(
             test::round_with(number, QStringLiteral("2025-04-1%1T20:30:45.123456").arg(number), std::move(lines))));

@@ -130,6 +130,7 @@ TEST(FindBar, CountsAcrossCardsWrapsAndMarksWithoutEditing) {
     const QString before = w.h.window->chat_display()->toPlainText();
     const int blocks_before = w.h.window->chat_display()->document()->blockCount();
     w.press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(w.bar(), nullptr);
     w.bar()->field()->setText(QStringLiteral("焦虑"));
     EXPECT_EQ(w.count(), QStringLiteral("1/3"));
     EXPECT_EQ(w.h.window->chat_display()->extraSelections().size(), 3);
@@ -163,6 +164,7 @@ TEST(FindBar, EscapeClosesItAndDropsTheMarks) {
     ShownWindow w;
     w.add_lines({QStringLiteral("你好"), QStringLiteral("你好吗")});
     w.press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(w.bar(), nullptr);
     w.bar()->field()->setText(QStringLiteral("你好"));
     EXPECT_EQ(w.count(), QStringLiteral("1/2"));
     QTest::keyClick(w.bar()->field(), Qt::Key_Escape);
@@ -171,13 +173,16 @@ TEST(FindBar, EscapeClosesItAndDropsTheMarks) {
     EXPECT_TRUE(w.h.window->chat_display()->hasFocus());
     // Open again: the last term is kept and found again.
     w.press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(w.bar(), nullptr);
     EXPECT_EQ(w.count(), QStringLiteral("1/2"));
     EXPECT_EQ(w.bar()->field()->selectedText(), QStringLiteral("你好"));
 }
 
 TEST(FindBar, TheSpaceBarTypesABlankInItsFieldAndDoesNotRecord) {
     ShownWindow w;
+    EXPECT_EQ(w.bar(), nullptr) << "built on the first Ctrl+F";
     w.press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(w.bar(), nullptr);
     ASSERT_TRUE(w.bar()->field()->hasFocus());
     QTest::keyClicks(w.bar()->field(), QStringLiteral("a b"));
     EXPECT_EQ(w.bar()->field()->text(), QStringLiteral("a b"));
@@ -188,6 +193,7 @@ TEST(FindBar, FollowsARedrawOfTheTranscript) {
     ShownWindow w;
     w.add_lines({QStringLiteral("压力"), QStringLiteral("压力很大")});
     w.press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(w.bar(), nullptr);
     w.bar()->field()->setText(QStringLiteral("压力"));
     EXPECT_EQ(w.count(), QStringLiteral("1/2"));
     w.add_lines({QStringLiteral("工作压力")});

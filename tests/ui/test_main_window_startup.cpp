@@ -3,7 +3,6 @@
 #include "core/resources.h"
 #include "support/temp_home.h"
 #include "ui/application.h"
-#include "ui/startup_prefetch.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -105,31 +104,4 @@ TEST(Startup, TheIconIsTheInstalledHicolorOneElseTheLogo) {
     EXPECT_EQ(installed.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(48, 48)}));
     EXPECT_EQ(installed.pixmap(48, 48).toImage().pixelColor(24, 24), QColor(Qt::red));
     EXPECT_EQ(installed.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
-}
-
-// The icon decoded on the start-up thread is the one decoded in place, and the application's
-// icon once the set-up has taken it.
-TEST(Startup, ThePrefetchedIconIsTheIcon) {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    ASSERT_NE(app, nullptr);
-    const QString old_sheet = app->styleSheet();
-    const QPalette old_palette = app->palette();
-    const QIcon old_icon = QApplication::windowIcon();
-
-    StartupPrefetch prefetch;
-    QTranslator* translator = prepare_application(*app, &prefetch);
-    const QList<QImage> expected = application_icon_images();
-    ASSERT_FALSE(expected.isEmpty());
-    const QIcon icon = QApplication::windowIcon();
-    ASSERT_EQ(icon.availableSizes().size(), expected.size());
-    for (const QImage& image : expected) {
-        EXPECT_EQ(icon.pixmap(image.size()).toImage().convertToFormat(image.format()), image);
-    }
-    EXPECT_TRUE(prefetch.take_icon_images().isEmpty()) << "taken once";
-
-    QCoreApplication::removeTranslator(translator);
-    delete translator;
-    app->setStyleSheet(old_sheet);
-    app->setPalette(old_palette);
-    QApplication::setWindowIcon(old_icon);
 }

@@ -13,7 +13,7 @@
 #include "ui/dialogs/client_manager_dialog.h"
 #include "ui/dialogs/progress_chart_window.h"
 #include "ui/dialogs/session_history_dialog.h"
-#include "ui/report_panel.h"
+#include "ui/dialogs/report_panel.h"
 
 #include <QChart>
 #include <QChartView>

@@ -5,7 +5,7 @@
 #include "core/stores.h"
 #include "ui/dialogs/message_boxes.h"
 #include "ui/dialogs/round_viewer_layout.h"
-#include "ui/report_panel.h"
+#include "ui/dialogs/report_panel.h"
 
 #include <QDialog>
 #include <QPointer>

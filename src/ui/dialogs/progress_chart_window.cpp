@@ -4,12 +4,9 @@
 #include "core/file_io.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/message_boxes.h"
+#include "ui/dialogs/progress_plot.h"
 #include "ui/progress_texts.h"
 #include "ui/theme.h"
-
-#include "core/logging.h"
-#include "ui/dialogs/progress_plot.h"
-#include "ui/module_loader.h"
 
 #include <QBuffer>
 #include <QCursor>
@@ -195,22 +192,7 @@ void ProgressChartWindow::build_chart() {
     };
     request.clicked = [this](const QPointF& at) { open_point(static_cast<int>(std::lround(at.x()))); };
 
-    QString error;
-    const auto build = reinterpret_cast<BuildProgressPlot>(
-        module_function(QString::fromLatin1(kProgressPlotModule), kProgressPlotSymbol, &error));
-    if (!build) {
-        // Without the chart module the table still shows every round; the plot's place says why.
-        qCWarning(lcUi).noquote() << ProgressTexts::CHART_UNAVAILABLE.arg(error);
-        auto* missing = new QLabel(ProgressTexts::CHART_UNAVAILABLE.arg(error), this);
-        missing->setAlignment(Qt::AlignCenter);
-        missing->setWordWrap(true);
-        style_label(missing, Theme::FONT_SIZE_NORMAL, Theme::COLOR_TEXT_SECONDARY);
-        empty_label_ = missing;
-        plot_ = missing;
-        return;
-    }
-    ProgressPlot plot;
-    build(request, this, plot);
+    ProgressPlot plot = build_progress_plot(request, this);
     plot_ = plot.widget;
     chart_view_ = plot.view;
     point_series_ = std::move(plot.point_series);

@@ -30,9 +30,7 @@ public:
 
     const std::vector<ProgressPoint>& points() const { return points_; }
     QChartView* chart_view() const { return chart_view_; }       // null in the empty state
-    // The empty state's text, or in the plot's place why the chart module did not load; null
-    // when there is a chart.
-    QLabel* empty_label() const { return empty_label_; }
+    QLabel* empty_label() const { return empty_label_; }          // the empty state's text; null with a chart
     QLabel* gap_label() const { return gap_label_; }             // hidden when every round has a state
     QTableWidget* table() const { return table_; }               // null in the empty state
     QPushButton* save_button() const { return save_button_; }
@@ -58,7 +56,7 @@ private:
     std::function<void(int)> open_round_;
     MessageBoxes& boxes_;
     ImageFileChooser choose_file_;
-    QWidget* plot_ = nullptr;            // the chart view (from the chart module) or the note in its place
+    QWidget* plot_ = nullptr;            // the chart view
     QChartView* chart_view_ = nullptr;
     QLabel* empty_label_ = nullptr;
     QLabel* gap_label_ = nullptr;

@@ -1,7 +1,6 @@
 #pragma once
-// What the growth-curve window asks the chart module to draw, and what it gets back. The
-// module (Qt Charts and the OpenGL widgets it brings) is loaded only when a growth window with
-// a plot opens; this header names Qt types only, so both sides agree without sharing code.
+// What the growth-curve window asks the plot to draw, and what it gets back: every rule of what
+// is drawn stays in the window, the plot only speaks Qt Charts.
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -49,9 +48,7 @@ struct ProgressPlot {
     std::vector<QScatterSeries*> point_series;   // one per scale, in the request's order
 };
 
-// The module's one entry point, exported unmangled as kProgressPlotSymbol.
-using BuildProgressPlot = void (*)(const ProgressPlotRequest& request, QWidget* parent, ProgressPlot& out);
-inline constexpr char kProgressPlotModule[] = "tessomir_progress_chart";
-inline constexpr char kProgressPlotSymbol[] = "tessomir_build_progress_plot";
+// The chart view drawing `request`, a child of `parent`.
+ProgressPlot build_progress_plot(const ProgressPlotRequest& request, QWidget* parent);
 
 }  // namespace tessomir::ui

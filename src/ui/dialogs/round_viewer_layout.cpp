@@ -3,7 +3,7 @@
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/round_transcript.h"
 #include "ui/progress_texts.h"
-#include "ui/report_panel.h"
+#include "ui/dialogs/report_panel.h"
 #include "ui/theme.h"
 
 #include <QDialog>

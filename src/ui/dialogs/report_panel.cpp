@@ -1,4 +1,4 @@
-#include "ui/report_panel.h"
+#include "ui/dialogs/report_panel.h"
 
 #include "export/pdf_font_search.h"
 #include "export/report_export.h"

@@ -1,6 +1,3 @@
-// The chart module: draws a ProgressPlotRequest with Qt Charts. Built as a shared module of its
-// own and loaded on first use, so the program starts without Qt Charts. Only Qt is linked here;
-// every rule of what is drawn stays in the window.
 #include "ui/dialogs/progress_plot.h"
 
 #include <QChart>
@@ -10,10 +7,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
-using tessomir::ui::ProgressMarker;
-using tessomir::ui::ProgressPlot;
-using tessomir::ui::ProgressPlotRequest;
-
+namespace tessomir::ui {
 namespace {
 
 QScatterSeries::MarkerShape shape_of(ProgressMarker marker) {
@@ -27,8 +21,8 @@ QScatterSeries::MarkerShape shape_of(ProgressMarker marker) {
 
 }  // namespace
 
-extern "C" Q_DECL_EXPORT void tessomir_build_progress_plot(const ProgressPlotRequest& request, QWidget* parent,
-                                                           ProgressPlot& out) {
+ProgressPlot build_progress_plot(const ProgressPlotRequest& request, QWidget* parent) {
+    ProgressPlot out;
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -96,4 +90,7 @@ extern "C" Q_DECL_EXPORT void tessomir_build_progress_plot(const ProgressPlotReq
     }
     out.widget = view;
     out.view = view;
+    return out;
 }
+
+}  // namespace tessomir::ui
