@@ -42,7 +42,7 @@ QLabel* fact_label(const QString& text, QWidget* parent) {
 }  // namespace
 
 QString AboutDialog::licence_text() {
-    return QStringLiteral("保留所有权利（All rights reserved）");
+    return QStringLiteral("本程序是自由软件，依据 GNU 通用公共许可证第 3 版或更高版本发布");
 }
 
 QString AboutDialog::about_text() {
@@ -134,6 +134,7 @@ AboutDialog::AboutDialog(QWidget* owner, QString logo_path, QString data_dir)
         if (open_folder_) open_folder_(QUrl(link));
     });
     licence_ = fact_label(licence_text(), frame);
+    licence_->setWordWrap(true);
     const std::pair<QString, QLabel*> rows[] = {
         {QStringLiteral("版本:"), version_},
         {QStringLiteral("Qt 版本:"), qt_version_},
