@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "ui/dialogs/progress_plot.h"
 #include "ui/module_loader.h"
+#include "ui/qt_chinese.h"
 
 #include <QBuffer>
 #include <QCursor>
@@ -52,6 +53,7 @@ QString techniques_text(const ProgressPoint& p) {
 
 QString default_choose_image(QWidget* parent, const QString& name) {
     QFileDialog dialog(parent);
+    use_default_locale_dates(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(ProgressTexts::IMAGE_FILTER);
