@@ -5,6 +5,7 @@
 #include "core/resources.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/theme.h"
+#include "ui/window_fit.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -163,6 +164,7 @@ AboutDialog::AboutDialog(QWidget* owner, QString logo_path, QString data_dir)
     close_->setDefault(true);
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     adjustSize();
+    fit_to_screen(this, size());
 }
 
 }  // namespace tessomir::ui

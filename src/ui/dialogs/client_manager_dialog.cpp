@@ -14,6 +14,7 @@
 #include "ui/popup_placement.h"
 #include "ui/recent_folders.h"
 #include "ui/theme.h"
+#include "ui/window_fit.h"
 
 #include <atomic>
 
@@ -68,8 +69,6 @@ ClientManagerDialog::ClientManagerDialog(QWidget* owner, ClientRepository& repo,
     : QDialog(owner), repo_(repo), config_(config), hooks_(std::move(hooks)), boxes_(boxes) {
     setModal(true);
     setWindowTitle(QStringLiteral("来访者管理"));
-    resize(680, 560);
-    setMinimumSize(600, 480);
     setObjectName(QStringLiteral("clientManager"));
     setStyleSheet(QStringLiteral("QDialog#clientManager { background: %1; }").arg(Theme::COLOR_BG));
 
@@ -140,6 +139,7 @@ ClientManagerDialog::ClientManagerDialog(QWidget* owner, ClientRepository& repo,
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::reject);
 
     refresh_list();
+    fit_to_screen(this, QSize(680, 560), QSize(600, 480));
 }
 
 ClientManagerDialog::~ClientManagerDialog() = default;

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "ui/theme.h"
+#include "ui/window_fit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,7 +30,6 @@ ProfileEditorDialog::ProfileEditorDialog(QWidget* owner, ClientRepository& repo,
     setModal(true);
     // A material draft is a profile given for an addition: it is titled as the addition it is.
     setWindowTitle(index == -1 ? QStringLiteral("添加来访者") : QStringLiteral("编辑来访者"));
-    resize(450, 500);
 
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(10);
@@ -80,6 +80,7 @@ ProfileEditorDialog::ProfileEditorDialog(QWidget* owner, ClientRepository& repo,
     if (profile) {
         fill(entries_for(*profile));
     }
+    fit_to_screen(this, QSize(450, 500));
 }
 
 void ProfileEditorDialog::fill(const ProfileEntries& v) {

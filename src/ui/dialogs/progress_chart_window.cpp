@@ -9,8 +9,10 @@
 
 #include "core/logging.h"
 #include "ui/dialogs/progress_plot.h"
+#include "ui/dialogs/scroll_page.h"
 #include "ui/module_loader.h"
 #include "ui/qt_chinese.h"
+#include "ui/window_fit.h"
 
 #include <QBuffer>
 #include <QCursor>
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolTip>
@@ -72,7 +75,6 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
     : QDialog(owner), points_(progress_series(profile.sessions)), open_round_(std::move(open_round)), boxes_(boxes) {
     const QString title = ProgressTexts::window_title(profile.name);
     setWindowTitle(title);
-    resize(860, 700);
     setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(Theme::COLOR_BG));
     choose_file_ = [title](QWidget* parent) { return default_choose_image(parent, title + QStringLiteral(".png")); };
 
@@ -110,7 +112,8 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
         split->addWidget(chart_box);
         split->addWidget(table_);
         split->setSizes({450, 170});
-        outer->addWidget(split, 1);
+        // The plot needs its height to be read; on a short screen the two scroll instead.
+        outer->addWidget(scroll_page(split, this), 1);
     }
 
     auto* buttons = new QHBoxLayout;
@@ -132,6 +135,7 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
     outer->addLayout(buttons);
     connect(save_button_, &QPushButton::clicked, this, &ProgressChartWindow::save_image_interactive);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    fit_to_screen(this, QSize(860, 700));
 }
 
 void ProgressChartWindow::build_chart() {
