@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace tessomir {
@@ -120,7 +119,11 @@ TEST_F(Editor, ANonIntegerAgeKeepsTheDialogOpenAndStoresNothing) {
     EXPECT_TRUE(e->age_error()->isVisible());
     EXPECT_EQ(e->age_error()->text(), QStringLiteral("请填写整数年龄，如 28"));
     EXPECT_EQ(e->age_error()->parentWidget(), e.data());
-    EXPECT_LT(std::abs(e->age_error()->geometry().center().y() - e->entry(1)->geometry().center().y()), 12);
+    const QRect age = e->entry(1)->geometry();
+    const QRect error = e->age_error()->geometry();
+    EXPECT_EQ(error.left(), age.left());   // right under the entry
+    EXPECT_GT(error.top(), age.bottom());
+    EXPECT_LT(error.top(), e->gender_box()->geometry().top());
     EXPECT_EQ(e->entry(1)->selectedText(), QStringLiteral("三十"));
 
     type(e, 1, QStringLiteral(" 200 "));   // corrected: saves, clamped on addition

@@ -34,11 +34,13 @@ ProfileEditorDialog::ProfileEditorDialog(QWidget* owner, ClientRepository& repo,
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(10);
+    // The age's error line sits right under its entry, in a grid row of its own.
+    const auto grid_row = [](int row) { return row > kAgeRow ? row + 1 : row; };
     for (int row = 0; row < 8; ++row) {
         auto* label = new QLabel(ROW_LABELS.at(static_cast<size_t>(row)) + QLatin1Char(':'), this);
         label->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(label, row, 0);
+        grid->addWidget(label, grid_row(row), 0);
         if (row == kGenderRow) {
             gender_ = new QComboBox(this);
             gender_->setFixedWidth(200);
@@ -46,29 +48,29 @@ ProfileEditorDialog::ProfileEditorDialog(QWidget* owner, ClientRepository& repo,
             gender_->addItems(gender_choices({}));
             gender_->setCurrentIndex(-1);   // nothing chosen: saved as "未填写"
             label->setBuddy(gender_);
-            grid->addWidget(gender_, row, 1);
+            grid->addWidget(gender_, grid_row(row), 1);
             continue;
         }
         auto* edit = new QLineEdit(this);
         edit->setFixedWidth(200);
         entries_.at(static_cast<size_t>(row)) = edit;
         label->setBuddy(edit);
-        grid->addWidget(edit, row, 1);
+        grid->addWidget(edit, grid_row(row), 1);
     }
     age_error_ = new QLabel(AGE_NOT_AN_INTEGER, this);
     age_error_->setWordWrap(true);
     age_error_->setFont(theme_font(Theme::FONT_SIZE_SMALL));
     age_error_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::COLOR_ERROR));
     age_error_->hide();
-    grid->addWidget(age_error_, kAgeRow, 2);
+    grid->addWidget(age_error_, kAgeRow + 1, 1);
     connect(entries_.at(kAgeRow), &QLineEdit::textEdited, age_error_, &QWidget::hide);
     save_ = new QPushButton(QStringLiteral("保存"), this);
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
-    grid->addItem(new QSpacerItem(0, 15), 8, 0);
-    grid->addWidget(save_, 9, 0, 1, 2, Qt::AlignHCenter);
-    grid->addItem(new QSpacerItem(0, 10), 10, 0);   // with the row spacing, twenty below "保存"
-    grid->addWidget(cancel_, 11, 0, 1, 2, Qt::AlignHCenter);
-    grid->setRowStretch(12, 1);
+    grid->addItem(new QSpacerItem(0, 15), 9, 0);
+    grid->addWidget(save_, 10, 0, 1, 2, Qt::AlignHCenter);
+    grid->addItem(new QSpacerItem(0, 10), 11, 0);   // with the row spacing, twenty below "保存"
+    grid->addWidget(cancel_, 12, 0, 1, 2, Qt::AlignHCenter);
+    grid->setRowStretch(13, 1);
     save_->setFixedHeight(Theme::DIALOG_BUTTON_HEIGHT);
     cancel_->setFixedHeight(Theme::DIALOG_BUTTON_HEIGHT);
     save_->setDefault(true);   // Enter in any field saves; Escape cancels
