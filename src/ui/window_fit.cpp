@@ -37,6 +37,16 @@ QRect moved_inside(QRect rect, const QRect& available, const QMargins& frame) {
     return rect;
 }
 
+// The area that holds the point, else the first one (areas not empty).
+const QRect& area_holding(const QList<QRect>& areas, const QPoint& point, bool point_known) {
+    for (const QRect& area : areas) {
+        if (point_known && area.contains(point)) {
+            return area;
+        }
+    }
+    return areas.front();
+}
+
 }  // namespace
 
 WindowFit fit_window(const QRect& available, const QSize& wanted, const QSize& minimum,
@@ -99,14 +109,8 @@ void fit_to_screen(QWidget* window, const QSize& wanted, const QSize& minimum) {
         window->resize(wanted);
         return;
     }
-    const QRect* screen = &areas.front();
-    for (const QRect& area : areas) {
-        if (owner_area.isValid() && area.contains(owner_area.center())) {
-            screen = &area;
-            break;
-        }
-    }
-    const WindowFit fit = fit_dialog(*screen, owner_area, wanted, asked, expected_window_frame());
+    const QRect& screen = area_holding(areas, owner_area.center(), owner_area.isValid());
+    const WindowFit fit = fit_dialog(screen, owner_area, wanted, asked, expected_window_frame());
     window->setMinimumSize(fit.minimum);
     window->resize(fit.normal.size());
     window->move(fit.normal.topLeft() - QPoint(expected_window_frame().left(), expected_window_frame().top()));
@@ -122,21 +126,15 @@ void refit_on_screen(QWidget* window, const QSize& wanted) {
         window->resize(wanted);
         return;
     }
-    const QRect* screen = &areas.front();
-    for (const QRect& area : areas) {
-        if (area.contains(window->geometry().center())) {
-            screen = &area;
-            break;
-        }
-    }
+    const QRect& screen = area_holding(areas, window->geometry().center(), true);
     const QMargins frame = window->frameGeometry().isValid() && window->frameGeometry() != window->geometry()
                                ? QMargins(window->geometry().left() - window->frameGeometry().left(),
                                           window->geometry().top() - window->frameGeometry().top(),
                                           window->frameGeometry().right() - window->geometry().right(),
                                           window->frameGeometry().bottom() - window->geometry().bottom())
                                : expected_window_frame();
-    const QSize size = bounded_to(wanted, room_in(*screen, frame)).expandedTo(window->minimumSize());
-    const QRect placed = moved_inside(QRect(window->geometry().topLeft(), size), *screen, frame);
+    const QSize size = bounded_to(wanted, room_in(screen, frame)).expandedTo(window->minimumSize());
+    const QRect placed = moved_inside(QRect(window->geometry().topLeft(), size), screen, frame);
     window->resize(placed.size());
     window->move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }

@@ -1,4 +1,5 @@
 // The API settings dialog: masked entries, trimming, protected keys on disk, re-init, box.
+#include "screen_areas.h"
 #include "test_dialog_support.h"
 
 #include "core/app_config.h"
@@ -248,10 +249,7 @@ bool in_view(ApiSettingsDialog& d, QWidget* field) {
     return field->isVisible() && shown.contains(at);
 }
 
-// A screen of device size w x h at a scale with a 40 px task bar, in device-independent pixels.
-QRect screen_at(int w, int h, double scale) {
-    return QRect(0, 0, int(w / scale), int((h - 40) / scale));
-}
+QRect screen_at(int w, int h, double scale) { return test::available_area(w, h, scale); }
 
 TEST_F(ApiSettings, WhereTheScreenHasRoomEveryFieldStaysInViewWithTheStatusLineAndTheAdvancedArea) {
     for (const QRect& area : {screen_at(1920, 1080, 1.0), screen_at(1920, 1080, 1.5), screen_at(1366, 768, 1.0)}) {

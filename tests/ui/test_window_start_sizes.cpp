@@ -1,6 +1,7 @@
 // Every top-level window opens inside the available area of its screen, at 100, 150 and 200 %
 // on a 1920x1080 screen and on a 1366x768 one, with every button inside the window and its
 // content at least the size its layout needs (what does not fit scrolls).
+#include "screen_areas.h"
 #include "test_dialog_support.h"
 #include "test_main_window_fixture.h"
 
@@ -32,10 +33,7 @@ using ui::fit_dialog;
 
 const QMargins kFrame(1, 32, 1, 1);
 
-// A screen of device size w x h at a scale, with a 40 device-pixel task bar, as Qt reports it.
-QRect available(int w, int h, double scale) {
-    return QRect(0, 0, int(w / scale), int((h - 40) / scale));
-}
+QRect available(int w, int h, double scale) { return test::available_area(w, h, scale); }
 
 const struct Screen {
     const char* name;
