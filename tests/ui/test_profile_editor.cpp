@@ -83,7 +83,9 @@ TEST_F(Editor, AnEmptyAdditionSavesUnsetTextsAgeThirtyAndNoScores) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->windowTitle(), QStringLiteral("添加来访者"));
     for (int row = 0; row < 8; ++row) {
-        if (row != 2) EXPECT_TRUE(e->entry(row)->text().isEmpty()) << row;
+        if (row != 2) {
+            EXPECT_TRUE(e->entry(row)->text().isEmpty()) << row;
+        }
     }
     EXPECT_EQ(e->gender_box()->currentIndex(), -1);   // nothing chosen
     EXPECT_EQ(e->gender_box()->currentText(), QString());
