@@ -114,6 +114,15 @@ QString text_or_unset(const QString& text) {
     return trimmed.isEmpty() ? UNSET_TEXT : trimmed;
 }
 
+QStringList gender_choices(const QString& stored) {
+    QStringList choices = {QStringLiteral("男性"), QStringLiteral("女性")};
+    const QString shown = stored.trimmed();
+    if (!shown.isEmpty() && !choices.contains(shown)) {
+        choices.append(shown);
+    }
+    return choices;
+}
+
 ProfileEntries entries_for(const ClientProfile& profile) {
     return ProfileEntries{profile.name,
                           QString::number(profile.age),

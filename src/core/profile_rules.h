@@ -5,12 +5,19 @@
 #include "core/records.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tessomir {
 
 inline const QString UNSET_TEXT = QStringLiteral("未填写");
 inline constexpr int DEFAULT_EDITOR_AGE = 30;
+// Shown beside the age entry when a save is refused for its text.
+inline const QString AGE_NOT_AN_INTEGER = QStringLiteral("请填写整数年龄，如 28");
+
+// The editor's gender choices: the two words profiles store and the voice follows ("男性",
+// "女性"), then the stored value itself when it is another, so that it shows and is kept.
+QStringList gender_choices(const QString& stored);
 
 // The eight entries, in row order.
 struct ProfileEntries {

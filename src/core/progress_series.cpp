@@ -22,7 +22,7 @@ std::vector<ProgressPoint> progress_series(const std::vector<Session>& rounds) {
         const RoundReport report = build_round_report(round, nullptr);
         ProgressPoint p;
         p.round = static_cast<int>(i) + 1;
-        p.time = text::timestamp_minutes(round.timestamp);
+        p.time = text::readable_minutes(round.timestamp);
         p.summary = round.summary;
         if (report.state) {
             p.belief = clamped(report.state->belief_intensity);

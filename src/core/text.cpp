@@ -68,4 +68,13 @@ QString timestamp_minutes(const QString& timestamp) {
     return first_code_points(timestamp, 16);
 }
 
+QString readable_minutes(const QString& timestamp) {
+    QString minutes = timestamp_minutes(timestamp);
+    constexpr qsizetype kDateLength = 10;   // YYYY-MM-DD
+    if (minutes.size() > kDateLength && minutes.at(kDateLength) == QLatin1Char('T')) {
+        minutes[kDateLength] = QLatin1Char(' ');
+    }
+    return minutes;
+}
+
 }  // namespace tessomir::text

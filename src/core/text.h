@@ -14,5 +14,8 @@ QString now_timestamp();
 // The first 16 characters of a timestamp (date, "T", hours and minutes), or all of it
 // when shorter.
 QString timestamp_minutes(const QString& timestamp);
+// The same minutes as people read them where the program chooses the format:
+// "2026-11-02 10:15" (the "T" between date and time becomes a blank).
+QString readable_minutes(const QString& timestamp);
 
 }  // namespace tessomir::text

@@ -15,6 +15,10 @@ const QString R_NS = QStringLiteral("http://schemas.openxmlformats.org/officeDoc
 const QString REL_NS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 const QString CT_NS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
 const QString REL_TYPE_BASE = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+// The face of Chinese text that names no font of its own: the one every Chinese Word has.
+const QString EAST_ASIAN_FACE = QStringLiteral("宋体");
+// The footer's relationship in word/_rels/document.xml.rels (after styles, rId1).
+const QString FOOTER_REL_ID = QStringLiteral("rId2");
 
 QByteArray xml_part(const std::function<void(QXmlStreamWriter&)>& body) {
     QByteArray bytes;
@@ -52,6 +56,7 @@ QByteArray content_types() {
         over("/word/document.xml",
              "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
         over("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
+        over("/word/footer1.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
         over("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
         over("/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml");
         xml.writeEndElement();
@@ -157,6 +162,9 @@ QByteArray document_xml(const std::vector<DocxParagraph>& paragraphs) {
         }
         // A4 portrait with one-inch margins.
         xml.writeStartElement(W_NS, QStringLiteral("sectPr"));
+        xml.writeEmptyElement(W_NS, QStringLiteral("footerReference"));
+        xml.writeAttribute(W_NS, QStringLiteral("type"), QStringLiteral("default"));
+        xml.writeAttribute(R_NS, QStringLiteral("id"), FOOTER_REL_ID);
         xml.writeEmptyElement(W_NS, QStringLiteral("pgSz"));
         xml.writeAttribute(W_NS, QStringLiteral("w"), QStringLiteral("11906"));
         xml.writeAttribute(W_NS, QStringLiteral("h"), QStringLiteral("16838"));
@@ -169,6 +177,54 @@ QByteArray document_xml(const std::vector<DocxParagraph>& paragraphs) {
         }
         xml.writeAttribute(W_NS, QStringLiteral("gutter"), QStringLiteral("0"));
         xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
+}
+
+// One field (PAGE, NUMPAGES) as begin, instruction, separator, shown value and end runs, so
+// a reader that does not update fields still reads a number.
+void write_field(QXmlStreamWriter& xml, const QString& instruction) {
+    auto fld_char = [&](const char* type) {
+        xml.writeStartElement(W_NS, QStringLiteral("r"));
+        xml.writeEmptyElement(W_NS, QStringLiteral("fldChar"));
+        xml.writeAttribute(W_NS, QStringLiteral("fldCharType"), QString::fromLatin1(type));
+        xml.writeEndElement();
+    };
+    fld_char("begin");
+    xml.writeStartElement(W_NS, QStringLiteral("r"));
+    xml.writeStartElement(W_NS, QStringLiteral("instrText"));
+    xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    xml.writeCharacters(QStringLiteral(" %1 ").arg(instruction));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    fld_char("separate");
+    xml.writeStartElement(W_NS, QStringLiteral("r"));
+    write_text(xml, QStringLiteral("1"));
+    xml.writeEndElement();
+    fld_char("end");
+}
+
+// The footer of every page, centred: "第 N 页 / 共 M 页".
+QByteArray footer_xml() {
+    return xml_part([](QXmlStreamWriter& xml) {
+        xml.writeNamespace(W_NS, QStringLiteral("w"));
+        xml.writeNamespace(R_NS, QStringLiteral("r"));
+        xml.writeStartElement(W_NS, QStringLiteral("ftr"));
+        xml.writeStartElement(W_NS, QStringLiteral("p"));
+        xml.writeStartElement(W_NS, QStringLiteral("pPr"));
+        w_val(xml, QStringLiteral("jc"), QStringLiteral("center"));
+        xml.writeEndElement();
+        auto text_run = [&](const QString& text) {
+            xml.writeStartElement(W_NS, QStringLiteral("r"));
+            write_text(xml, text);
+            xml.writeEndElement();
+        };
+        text_run(QStringLiteral("第 "));
+        write_field(xml, QStringLiteral("PAGE"));
+        text_run(QStringLiteral(" 页 / 共 "));
+        write_field(xml, QStringLiteral("NUMPAGES"));
+        text_run(QStringLiteral(" 页"));
         xml.writeEndElement();
         xml.writeEndElement();
     });
@@ -215,10 +271,14 @@ QByteArray styles_xml() {
         xml.writeEmptyElement(W_NS, QStringLiteral("rFonts"));
         xml.writeAttribute(W_NS, QStringLiteral("asciiTheme"), QStringLiteral("minorHAnsi"));
         xml.writeAttribute(W_NS, QStringLiteral("hAnsiTheme"), QStringLiteral("minorHAnsi"));
-        xml.writeAttribute(W_NS, QStringLiteral("eastAsiaTheme"), QStringLiteral("minorEastAsia"));
+        xml.writeAttribute(W_NS, QStringLiteral("eastAsia"), EAST_ASIAN_FACE);
         xml.writeAttribute(W_NS, QStringLiteral("cstheme"), QStringLiteral("minorBidi"));
         w_val(xml, QStringLiteral("sz"), QStringLiteral("22"));
         w_val(xml, QStringLiteral("szCs"), QStringLiteral("22"));
+        // The text is Chinese: readers pick Chinese fonts, line breaking and spell checking.
+        xml.writeEmptyElement(W_NS, QStringLiteral("lang"));
+        xml.writeAttribute(W_NS, QStringLiteral("val"), QStringLiteral("en-US"));
+        xml.writeAttribute(W_NS, QStringLiteral("eastAsia"), QStringLiteral("zh-CN"));
         xml.writeEndElement();
         xml.writeEndElement();
         xml.writeStartElement(W_NS, QStringLiteral("pPrDefault"));
@@ -345,8 +405,10 @@ QByteArray DocxWriter::to_bytes() const {
                         {REL_TYPE_BASE + QStringLiteral("extended-properties"), QStringLiteral("docProps/app.xml")}})},
         {QStringLiteral("word/document.xml"), document_xml(paragraphs_)},
         {QStringLiteral("word/_rels/document.xml.rels"),
-         relationships({{REL_TYPE_BASE + QStringLiteral("styles"), QStringLiteral("styles.xml")}})},
+         relationships({{REL_TYPE_BASE + QStringLiteral("styles"), QStringLiteral("styles.xml")},
+                        {REL_TYPE_BASE + QStringLiteral("footer"), QStringLiteral("footer1.xml")}})},
         {QStringLiteral("word/styles.xml"), styles_xml()},
+        {QStringLiteral("word/footer1.xml"), footer_xml()},
         {QStringLiteral("docProps/core.xml"), core_xml(title_, created_)},
         {QStringLiteral("docProps/app.xml"), app_xml()},
     };

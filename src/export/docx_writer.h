@@ -1,7 +1,8 @@
 #pragma once
 // A small Word (Office Open XML) writer: headings and paragraphs of formatted runs, on a
 // built-in default template (A4, a Normal style, a Title style for the level-0 heading and
-// Heading 1 to 9). Enough for the export documents, and readable by any Word reader.
+// Heading 1 to 9, Chinese as the language and 宋体 as the face of Chinese text, a footer
+// "第 N 页 / 共 M 页"). Enough for the export documents, and readable by any Word reader.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

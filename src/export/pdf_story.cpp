@@ -8,9 +8,16 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
+#include <QPalette>
 #include <QPdfWriter>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace tessomir {
 namespace {
@@ -81,6 +88,54 @@ QString story_html(const PdfStory& story, const PdfFont& font) {
     return html;
 }
 
+// The footer under each page's text, in the page's bottom margin.
+QString page_footer(int page, int pages) {
+    return QStringLiteral("第 %1 页 / 共 %2 页").arg(page).arg(pages);
+}
+
+// Each page draws the lines laid out on it and no others. (QTextDocument::print hands the
+// painter every line that touches the page's rectangle, so the lines on either side of a page
+// break went into both pages' text, invisible under the clip.) The layout never lets a line
+// straddle a break, so a line's page is the page its top lies on.
+void draw_pages(QTextDocument& document, QPdfWriter& writer, const PdfFont& font) {
+    const QSizeF page = document.pageSize();
+    const int pages = document.pageCount();
+    document.documentLayout()->documentSize();   // lays the whole document out
+    struct PlacedLine {
+        QTextLine line;
+        QPointF origin;   // the line's layout's top-left corner on its page
+    };
+    std::vector<std::vector<PlacedLine>> lines_of(static_cast<size_t>(std::max(pages, 1)));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextLayout* text = block.layout();
+        const QPointF block_origin = text->position();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const double top = block_origin.y() + line.y();
+            const int on = std::clamp(static_cast<int>((top + 0.5) / page.height()), 0, pages - 1);
+            lines_of[static_cast<size_t>(on)].push_back({line, block_origin - QPointF(0, on * page.height())});
+        }
+    }
+    QPainter painter(&writer);
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0) {
+            writer.newPage();
+        }
+        painter.setPen(Qt::black);
+        for (const PlacedLine& placed : lines_of[static_cast<size_t>(p)]) {
+            placed.line.draw(&painter, placed.origin);
+        }
+
+        QFont footer_font(font.family);
+        footer_font.setPointSizeF(9);
+        painter.setFont(QFont(footer_font, &writer));
+        painter.setPen(Qt::black);
+        const QFontMetricsF metrics(painter.font());
+        const QRectF footer(0, page.height() + metrics.height(), page.width(), metrics.height() * 1.5);
+        painter.drawText(footer, Qt::AlignHCenter | Qt::AlignTop, page_footer(p + 1, pages));
+    }
+}
+
 }  // namespace
 
 void PdfStory::add_paragraph(PdfStyle style, const QString& markup) {
@@ -136,7 +191,7 @@ QByteArray render_pdf(const PdfStory& story, const PdfFont& font, const QString&
         // Lay the text out for the writer itself, one page per page of the file.
         document.documentLayout()->setPaintDevice(&writer);
         document.setPageSize(QSizeF(writer.width(), writer.height()));
-        document.print(&writer);
+        draw_pages(document, writer, font);
     }
     buffer.close();
     if (buffer.data().isEmpty()) {

@@ -8,7 +8,7 @@ namespace tessomir {
 HeadLines report_header(const QString& whose, int round_number, const QString& round_timestamp,
                            const QDateTime& now) {
     return {QStringLiteral("%1 | 第 %2 轮 - %3")
-                .arg(whose, QString::number(round_number), text::timestamp_minutes(round_timestamp)),
+                .arg(whose, QString::number(round_number), text::readable_minutes(round_timestamp)),
             export_text::time_line(now)};
 }
 

@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/resources.h"
 #include "core/secret_box.h"
+#include "ui/qt_chinese.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
 
@@ -75,14 +76,7 @@ QTranslator* prepare_application(QApplication& app) {
     // Every window, the main one first, carries our logo in the title bar and the task bar.
     app.setWindowIcon(application_icon());
 
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_zh_CN"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        app.installTranslator(translator);
-        return translator;
-    }
-    delete translator;
-    return nullptr;
+    return install_chinese_qt(app);
 }
 
 AppContext default_app_context() {

@@ -2,6 +2,7 @@
 
 #include "export/conversation_export.h"
 #include "export/supervisor_export.h"
+#include "ui/qt_chinese.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -102,6 +103,7 @@ bool ExportMenu::writer_available(Format format) {
 
 QString ExportMenu::default_choose_file(const SaveDialogRequest& request) const {
     QFileDialog dialog(window_);
+    use_default_locale_dates(dialog);
     dialog.setWindowTitle(QString());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

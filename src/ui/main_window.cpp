@@ -288,6 +288,9 @@ void MainWindow::add_tooltips() {
         tooltips_.push_back(new ToolTip(widget, text, scheduler_));
     }
     client_style_tip_ = new ToolTip(t->client_style_menu, client_style(app_->client_style()).tooltip, scheduler_);
+    // A long approach name of the user's own may be cut in the box: the tip shows it whole.
+    therapy_tip_ = new ToolTip(t->therapy_menu, t->therapy_menu->currentText(), scheduler_);
+    connect(t->therapy_menu, &QComboBox::currentTextChanged, therapy_tip_, &ToolTip::set_text);
 }
 
 void MainWindow::add_shortcuts() {

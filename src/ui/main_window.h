@@ -151,6 +151,7 @@ public:
     const std::vector<ToolTip*>& tooltips() const { return tooltips_; }
     // The client-style menu's tooltip; its text describes the chosen style.
     ToolTip* client_style_tooltip() const { return client_style_tip_; }
+    ToolTip* therapy_tooltip() const { return therapy_tip_; }
     CounselingApp* app() const { return app_; }
     QMenu* settings_menu() const { return settings_menu_; }
     ExportMenu* export_menu() const { return export_menu_; }
@@ -202,6 +203,7 @@ private:
     int chat_font_size_ = 16;
     int supervisor_font_size_ = 14;
     ToolTip* client_style_tip_ = nullptr;
+    ToolTip* therapy_tip_ = nullptr;   // the full name of the approach shown
     bool first_split_done_ = false;
     bool first_paint_reported_ = false;
     QRect opened_normal_;

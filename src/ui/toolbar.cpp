@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessomir::ui {
 
 namespace {
@@ -157,6 +159,7 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
 
     // Row 1
     auto* row1 = new QFrame(this);
+    row1_ = row1;
     row1->setObjectName(QStringLiteral("toolbar_row1"));
     auto* l1 = new QHBoxLayout(row1);
     l1->setContentsMargins(10, 6, 10, 6);
@@ -178,6 +181,7 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
     therapy_label->setObjectName(QStringLiteral("therapy_label"));
     therapy_menu = make_combo(DEFAULT_THERAPIES, 110, 32, new_box(row1));
     therapy_menu->setObjectName(QStringLiteral("therapy_menu"));
+    therapy_menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);   // its size hint: the longest entry
     add_therapy_btn = make_button(QStringLiteral("+"), 28, 32, new_box(row1));
     add_therapy_btn->setObjectName(QStringLiteral("add_therapy_btn"));
     del_therapy_btn = make_button(QStringLiteral("✕"), 28, 32, new_box(row1));
@@ -259,6 +263,7 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
     rows->addWidget(row1);
     rows->addWidget(row2);
 
+    row1->installEventFilter(this);
     connect(therapy_menu, &QComboBox::activated, this,
             [this](int index) { emit therapy_chosen(therapy_menu->itemText(index)); });
     connect(gender_combo, &QComboBox::activated, this,
@@ -286,6 +291,32 @@ void Toolbar::set_therapies(const QStringList& therapies, const QString& current
     therapy_menu->clear();
     therapy_menu->addItems(therapies);
     show_therapy(current);
+    fit_therapy_menu();
+}
+
+int approach_box_width(int longest_entry, int room) {
+    constexpr int kDesignWidth = 110;
+    const int wanted = std::max(longest_entry, kDesignWidth);
+    return room > 0 ? std::max(std::min(wanted, room), kDesignWidth) : wanted;
+}
+
+void Toolbar::fit_therapy_menu() {
+    int room = 0;
+    if (row1_->isVisible()) {
+        // What the row's other controls do not need of its width.
+        room = row1_->contentsRect().width() - (row1_->layout()->sizeHint().width() - therapy_menu->width());
+    }
+    const int width = approach_box_width(therapy_menu->sizeHint().width(), room);
+    if (width != therapy_menu->width()) {
+        therapy_menu->setFixedWidth(width);
+    }
+}
+
+bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == row1_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        fit_therapy_menu();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void Toolbar::show_therapy(const QString& name) {

@@ -32,6 +32,10 @@ private:
     QButtonGroup* group_;
 };
 
+// The approach box's width: its longest entry (longest_entry, box chrome included), at least
+// the 110 px of the design, at most the room row 1 leaves it (room; ignored when not positive).
+int approach_box_width(int longest_entry, int room);
+
 class Toolbar : public QFrame {
     Q_OBJECT
 public:
@@ -78,7 +82,14 @@ signals:
     void font_preset_chosen(const QString& preset);
     void client_style_chosen(const QString& style);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Widens the approach box to its longest entry as far as row 1 has room.
+    void fit_therapy_menu();
+    QFrame* row1_ = nullptr;
+
     // The outer box that carries a control's margins; hidden and shown with it. Each control
     // is made inside an empty box of its row (new_box), which boxed() then lays out: a control
     // moved into another parent under the style sheet would be restyled, fonts and all, again.

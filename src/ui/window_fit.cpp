@@ -1,7 +1,9 @@
 #include "ui/window_fit.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -33,6 +35,16 @@ QRect moved_inside(QRect rect, const QRect& available, const QMargins& frame) {
     if (rect.left() < inner.left()) rect.moveLeft(inner.left());
     if (rect.top() < inner.top()) rect.moveTop(inner.top());
     return rect;
+}
+
+// The area that holds the point, else the first one (areas not empty).
+const QRect& area_holding(const QList<QRect>& areas, const QPoint& point, bool point_known) {
+    for (const QRect& area : areas) {
+        if (point_known && area.contains(point)) {
+            return area;
+        }
+    }
+    return areas.front();
 }
 
 }  // namespace
@@ -69,6 +81,62 @@ WindowFit fit_remembered_window(const QRect& stored, bool stored_maximized, cons
     fit.maximized = fit.maximized || stored_maximized;
     fit.normal = moved_inside(QRect(stored.topLeft(), fit.normal.size()), *best, frame);
     return fit;
+}
+
+WindowFit fit_dialog(const QRect& available, const QRect& owner, const QSize& wanted, const QSize& minimum,
+                     const QMargins& frame) {
+    WindowFit fit = fit_window(available, wanted, minimum, frame);
+    fit.maximized = false;
+    if (owner.isValid()) {
+        QRect placed(QPoint(0, 0), fit.normal.size());
+        placed.moveCenter(owner.center());
+        fit.normal = moved_inside(placed, available, frame);
+    }
+    return fit;
+}
+
+void fit_to_screen(QWidget* window, const QSize& wanted, const QSize& minimum) {
+    const QList<QRect> areas = available_screen_areas();
+    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const QRect owner_area = owner && owner->isVisible() ? owner->geometry() : QRect();
+    // What the layout needs comes first: a smaller minimum would squeeze the content.
+    QSize asked = minimum.expandedTo(QSize(0, 0));
+    if (window->layout()) {
+        asked = asked.expandedTo(window->layout()->minimumSize());
+    }
+    if (areas.isEmpty()) {
+        window->setMinimumSize(asked);
+        window->resize(wanted);
+        return;
+    }
+    const QRect& screen = area_holding(areas, owner_area.center(), owner_area.isValid());
+    const WindowFit fit = fit_dialog(screen, owner_area, wanted, asked, expected_window_frame());
+    window->setMinimumSize(fit.minimum);
+    window->resize(fit.normal.size());
+    window->move(fit.normal.topLeft() - QPoint(expected_window_frame().left(), expected_window_frame().top()));
+}
+
+void refit_on_screen(QWidget* window, const QSize& wanted) {
+    if (!window->isVisible()) {
+        fit_to_screen(window, wanted);
+        return;
+    }
+    const QList<QRect> areas = available_screen_areas();
+    if (areas.isEmpty()) {
+        window->resize(wanted);
+        return;
+    }
+    const QRect& screen = area_holding(areas, window->geometry().center(), true);
+    const QMargins frame = window->frameGeometry().isValid() && window->frameGeometry() != window->geometry()
+                               ? QMargins(window->geometry().left() - window->frameGeometry().left(),
+                                          window->geometry().top() - window->frameGeometry().top(),
+                                          window->frameGeometry().right() - window->geometry().right(),
+                                          window->frameGeometry().bottom() - window->geometry().bottom())
+                               : expected_window_frame();
+    const QSize size = bounded_to(wanted, room_in(screen, frame)).expandedTo(window->minimumSize());
+    const QRect placed = moved_inside(QRect(window->geometry().topLeft(), size), screen, frame);
+    window->resize(placed.size());
+    window->move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 QList<QRect> available_screen_areas() {

@@ -161,3 +161,20 @@ TEST(UploadDraft, MissingKeysTakeTheirDefaults) {
 
 }  // namespace
 }  // namespace tessomir
+
+namespace {
+
+TEST(ProfileRules, GenderChoicesAreTheStoredWordsThenAnyOtherStoredValue) {
+    const struct { const char* stored; QStringList choices; } cases[] = {
+        {"", {QStringLiteral("男性"), QStringLiteral("女性")}},
+        {"女性", {QStringLiteral("男性"), QStringLiteral("女性")}},
+        {"男性", {QStringLiteral("男性"), QStringLiteral("女性")}},
+        {"女", {QStringLiteral("男性"), QStringLiteral("女性"), QStringLiteral("女")}},
+        {"未填写", {QStringLiteral("男性"), QStringLiteral("女性"), QStringLiteral("未填写")}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tessomir::gender_choices(QString::fromUtf8(c.stored)), c.choices) << c.stored;
+    }
+}
+
+}  // namespace

@@ -40,8 +40,8 @@ TEST(ProgressSeries, LevelsAreClampedForDisplayAndRoundsWithoutStateAreGaps) {
         EXPECT_EQ(points[i].defense, rows[i].defense) << i;
         EXPECT_EQ(points[i].insight, rows[i].insight) << i;
     }
-    EXPECT_EQ(points[0].time, QStringLiteral("2025-03-07T09:30"));
-    EXPECT_EQ(progress_tip(points[0]), QStringLiteral("第 1 轮 · 2025-03-07T09:30\n摘要 7"));
+    EXPECT_EQ(points[0].time, QStringLiteral("2025-03-07 09:30"));
+    EXPECT_EQ(progress_tip(points[0]), QStringLiteral("第 1 轮 · 2025-03-07 09:30\n摘要 7"));
 
     const auto belief = progress_segments(points, ProgressScale::Belief);
     EXPECT_EQ(belief, (std::vector<std::vector<QPointF>>{{{1, 8}, {2, 10}}, {{5, 6}}}));

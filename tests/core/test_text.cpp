@@ -51,6 +51,19 @@ TEST(Text, TimestampMinutesKeepsDateAndMinutes) {
     EXPECT_EQ(timestamp_minutes(QStringLiteral("2026-03-01")), QStringLiteral("2026-03-01"));
 }
 
+TEST(Text, ReadableMinutesPutABlankBetweenDateAndTime) {
+    const struct { const char* stored; const char* shown; } cases[] = {
+        {"2026-11-02T10:15:30.123456", "2026-11-02 10:15"},
+        {"2026-11-02T10:15", "2026-11-02 10:15"},
+        {"2026-11-02", "2026-11-02"},
+        {"", ""},
+        {"not a time at all", "not a time at al"},   // only a T in the date's place is replaced
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readable_minutes(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
+    }
+}
+
 // Runs a test body in a fixed time zone eight hours east of UTC (no zone database needed).
 class TimeZoneGuard {
 public:

@@ -6,6 +6,7 @@
 #include "export/conversation_export.h"
 #include "outside_readers.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -172,7 +173,8 @@ TEST(ConversationExport, SystemPromptAndWelcomeOnlyGiveTheHeader) {
     const QString pdf = dir.filePath(QStringLiteral("a.pdf"));
     write_pdf(conversation_pdf_story(header_of(), entries), find_pdf_font(), export_text::CONVERSATION_TITLE, pdf);
     const QString text = pdf_text(pdf).simplified();
-    EXPECT_EQ(text, QStringLiteral("心理咨询对话记录 角色: 来访者 | 流派: 认知行为 导出时间: 2024-03-05 07:08:09"));
+    EXPECT_EQ(text, QStringLiteral("心理咨询对话记录 角色: 来访者 | 流派: 认知行为 导出时间: 2024-03-05 07:08:09 "
+                                   "第 1 页 / 共 1 页"));
 }
 
 TEST(ConversationExport, PdfShowsTheTextInOrderAndMarkupCharactersLiterally) {
@@ -251,6 +253,55 @@ TEST(ConversationExport, UnwritablePdfPathThrows) {
     EXPECT_THROW(write_pdf(conversation_pdf_story(header_of(), {}), find_pdf_font(), export_text::CONVERSATION_TITLE, path),
                  Error);
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+}  // namespace
+
+namespace {
+
+// A conversation of many long messages: each word is a numbered token, so the text a reader
+// takes out of the file can be compared with the conversation word for word.
+std::vector<ConversationMessage> numbered_conversation(int messages, int words, QStringList& tokens) {
+    std::vector<ConversationMessage> out = {msg("system", QStringLiteral("p"))};
+    for (int m = 0; m < messages; ++m) {
+        QStringList text;
+        for (int w = 0; w < words; ++w) {
+            text << QStringLiteral("w%1x%2").arg(m).arg(w);
+        }
+        tokens << text;
+        out.push_back(msg(m % 2 ? "assistant" : "user", text.join(QLatin1Char(' '))));
+    }
+    return out;
+}
+
+TEST(ConversationExport, EveryPageHoldsItsOwnLinesOnceAndItsPageNumber) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("长对话.pdf"));
+    QStringList tokens;
+    const auto messages = numbered_conversation(40, 60, tokens);
+    write_pdf(conversation_pdf_story(header_of(), conversation_entries(messages, Role::CLIENT, true)),
+              find_pdf_font(), export_text::CONVERSATION_TITLE, path);
+
+    const QString text = pdf_text(path);
+    QStringList read;
+    static const QRegularExpression token(QStringLiteral("w\\d+x\\d+"));
+    for (const auto& match : token.globalMatch(text)) {
+        read << match.captured();
+    }
+    EXPECT_EQ(read.size(), tokens.size());
+    for (qsizetype i = 0; i < std::min(read.size(), tokens.size()); ++i) {
+        ASSERT_EQ(read[i], tokens[i]) << "word " << i;   // every word once, in order
+    }
+
+    QStringList pages = text.split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) {
+        pages.removeLast();
+    }
+    ASSERT_GE(pages.size(), 3);
+    for (int p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p].count(QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages.size())), 1)
+            << "page " << p + 1;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "export/docx_writer.h"
 #include "outside_readers.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using tessomir::DocxWriter;
@@ -116,6 +118,64 @@ TEST(DocxWriter, HeadingLevelOutsideRangeIsRejected) {
     EXPECT_THROW(doc.add_heading(QStringLiteral("x"), 10), tessomir::Error);
     EXPECT_THROW(doc.add_heading(QStringLiteral("x"), -1), tessomir::Error);
     EXPECT_TRUE(doc.paragraphs().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// What python-docx finds in the style defaults and in the footer of the first section.
+const char* const DEFAULTS_AND_FOOTER = R"PY(
+import sys, json, docx
+from docx.oxml.ns import qn
+d = docx.Document(sys.argv[1])
+rpr = d.styles.element.find(qn('w:docDefaults')).find(qn('w:rPrDefault')).find(qn('w:rPr'))
+fonts, lang = rpr.find(qn('w:rFonts')), rpr.find(qn('w:lang'))
+footer = d.sections[0].footer
+sys.stdout.write(json.dumps({
+    "eastAsia": fonts.get(qn('w:eastAsia')), "lang_eastAsia": lang.get(qn('w:eastAsia')),
+    "footer_linked": footer.is_linked_to_previous,
+    "footer": [p.text for p in footer.paragraphs],
+    "fields": [t.text for t in footer._element.iter(qn('w:instrText'))]}, ensure_ascii=False))
+)PY";
+
+TEST(DocxWriter, DeclaresChineseAndNumbersItsPagesInTheFooter) {
+    QTemporaryDir dir;
+    DocxWriter doc;
+    for (int i = 0; i < 120; ++i) {
+        doc.add_paragraph(QStringLiteral("第 %1 段：用来把文档撑到好几页的文字。").arg(i));
+    }
+    const QString path = dir.filePath(QStringLiteral("out.docx"));
+    doc.save(path);
+    const auto r = tessomir::test::run_program(tessomir::test::docx_python(),
+                                               {QStringLiteral("-c"), QString::fromUtf8(DEFAULTS_AND_FOOTER), path});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    const Json read = tessomir::parse_json(r.out.toUtf8());
+    EXPECT_EQ(read["eastAsia"], s("宋体"));
+    EXPECT_EQ(read["lang_eastAsia"], s("zh-CN"));
+    EXPECT_EQ(read["footer_linked"], false);
+    EXPECT_EQ(read["footer"], Json::array({s("第 1 页 / 共 1 页")}));   // the fields' stored values
+    EXPECT_EQ(read["fields"], Json::array({" PAGE ", " NUMPAGES "}));
+
+    // LibreOffice lays the pages out and fills the fields in: each page names itself.
+    const QString out_dir = dir.filePath(QStringLiteral("pdf"));
+    const auto converted = tessomir::test::run_program(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+         out_dir, path});
+    ASSERT_EQ(converted.exit_code, 0) << "LibreOffice (scripts/bootstrap installs it): " << converted.err.toStdString();
+    QStringList pages = tessomir::test::pdf_text(out_dir + QStringLiteral("/out.pdf")).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) {
+        pages.removeLast();
+    }
+    ASSERT_GE(pages.size(), 2);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (int p = 0; p < pages.size(); ++p) {
+        // pdftotext spaces Chinese text as it guesses; compare without blanks.
+        const QString page = QString(pages[p]).remove(blanks);
+        EXPECT_TRUE(page.contains(QStringLiteral("第%1页/共%2页").arg(p + 1).arg(pages.size()))) << page.toStdString();
+    }
 }
 
 }  // namespace

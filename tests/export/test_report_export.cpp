@@ -52,7 +52,7 @@ TEST(ReportExport, WordDocumentAsPythonDocxReadsIt) {
     }
     const QStringList expected = {
         QStringLiteral("本轮督导报告"),
-        QStringLiteral("来访者: 甲 | 第 2 轮 - 2025-03-02T09:12"),
+        QStringLiteral("来访者: 甲 | 第 2 轮 - 2025-03-02 09:12"),
         QStringLiteral("导出时间: 2025-03-03 08:00:01"),
         QString(40, QLatin1Char('=')),
         QStringLiteral("本轮摘要"),
@@ -89,7 +89,7 @@ TEST(ReportExport, PdfShowsEveryLineLiterallyAsPdftotextReadsIt) {
     write_pdf(story, find_pdf_font(), report_export_text::TITLE, path);
     const QString text = test::pdf_text(path);
     for (const QString& expected :
-         {QStringLiteral("本轮督导报告"), QStringLiteral("来访者: 甲 | 第 2 轮 - 2025-03-02T09:12"),
+         {QStringLiteral("本轮督导报告"), QStringLiteral("来访者: 甲 | 第 2 轮 - 2025-03-02 09:12"),
           QStringLiteral("观察到的技术"), QStringLiteral("开放式提问 × 2"), QStringLiteral("下一步建议"),
           QStringLiteral("一次问了两个问题 <太多>"), QStringLiteral("核心信念强度：7（上一轮 8，↓）")}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n--- in ---\n" << text.toStdString();

@@ -119,7 +119,8 @@ TEST(SupervisorExport, PdfKeepsEachContentLineAndShowsMarkupLiterally) {
     EXPECT_EQ(simplified, (QStringList{QStringLiteral("心理咨询督导记录"), QStringLiteral("角色: 咨询师 | 流派: 自定<义>&"),
                                        QStringLiteral("导出时间: 2025-01-02 13:04:05"), QStringLiteral("10:15:30 督导师"),
                                        QStringLiteral("第一行 <a> & b"), QStringLiteral("第二行"),
-                                       QStringLiteral("10:16:02 我"), QStringLiteral("问>题")}));
+                                       QStringLiteral("10:16:02 我"), QStringLiteral("问>题"),
+                                       QStringLiteral("第 1 页 / 共 1 页")}));
 }
 
 }  // namespace

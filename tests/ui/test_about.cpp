@@ -52,7 +52,8 @@ TEST(About, ShowsVersionsDataDirectoryAndLicence) {
     ui::AboutDialog d(nullptr, kLogo, data.path());
     EXPECT_EQ(d.version_label()->text(), APP_VERSION);
     EXPECT_EQ(d.qt_version_label()->text(), QString::fromLatin1(qVersion()));
-    EXPECT_EQ(d.licence_label()->text(), ui::AboutDialog::licence_text());
+    EXPECT_EQ(d.licence_label()->text(),
+              QStringLiteral("本程序是自由软件，依据 GNU 通用公共许可证第 3 版或更高版本发布"));
     EXPECT_TRUE(d.data_dir_label()->text().contains(QDir::toNativeSeparators(data.path()).toHtmlEscaped()));
 
     // The directory is a link; following it hands the folder to the file manager.

@@ -1,13 +1,16 @@
 // The API settings dialog: masked entries, trimming, protected keys on disk, re-init, box.
+#include "screen_areas.h"
 #include "test_dialog_support.h"
 
 #include "core/app_config.h"
 #include "support/temp_home.h"
 #include "ui/dialogs/api_settings_dialog.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -230,6 +233,76 @@ TEST_F(ApiSettings, AResultAfterTheDialogClosedGoesNowhere) {
     ASSERT_TRUE(pending);
     delete d;
     pending(true, QStringLiteral("连接成功：模型 deepseek-chat 已回复。"));   // must not touch the deleted dialog
+}
+
+}  // namespace
+}  // namespace tessomir
+
+namespace tessomir {
+namespace {
+
+// Whether a field lies wholly inside the part of the form its scroll area shows.
+bool in_view(ApiSettingsDialog& d, QWidget* field) {
+    auto* scroll = d.findChild<QScrollArea*>();
+    const QRect shown = scroll->viewport()->rect();
+    const QRect at(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+    return field->isVisible() && shown.contains(at);
+}
+
+QRect screen_at(int w, int h, double scale) { return test::available_area(w, h, scale); }
+
+TEST_F(ApiSettings, WhereTheScreenHasRoomEveryFieldStaysInViewWithTheStatusLineAndTheAdvancedArea) {
+    for (const QRect& area : {screen_at(1920, 1080, 1.0), screen_at(1920, 1080, 1.5), screen_at(1366, 768, 1.0)}) {
+        SCOPED_TRACE(area.height());
+        ui::set_screen_areas_for_testing({area});
+        ApiSettingsDialog d(nullptr, config, {}, boxes);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QTest::mouseClick(d.advanced_toggle(), Qt::LeftButton);
+        d.endpoint_entry(3)->setText(QStringLiteral("http://10.0.0.5"));
+        QTest::mouseClick(d.save_button(), Qt::LeftButton);   // refused: the status line appears
+        QApplication::processEvents();
+        ASSERT_TRUE(d.status_label()->isVisible());
+        EXPECT_TRUE(area.contains(d.geometry()));
+        for (int row = 0; row < 4; ++row) EXPECT_TRUE(in_view(d, d.entry(row))) << "key row " << row;
+        for (int row = 0; row < 5; ++row) EXPECT_TRUE(in_view(d, d.endpoint_entry(row))) << "address row " << row;
+        ui::set_screen_areas_for_testing({});
+    }
+}
+
+TEST_F(ApiSettings, OnAShortScreenTheFieldAnErrorNamesIsScrolledIntoView) {
+    ui::set_screen_areas_for_testing({screen_at(1920, 1080, 2.0)});
+    ApiSettingsDialog d(nullptr, config, {}, boxes);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_TRUE(screen_at(1920, 1080, 2.0).contains(d.geometry()));
+    d.endpoint_entry(4)->setText(QStringLiteral("http://10.0.0.5"));   // under the closed 高级
+    QTest::mouseClick(d.save_button(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(in_view(d, d.endpoint_entry(4)));
+    EXPECT_TRUE(d.endpoint_entry(4)->hasFocus());
+    d.entry(0)->setFocus();
+    d.endpoint_entry(0)->setText(QStringLiteral("not a url"));   // and back up again
+    QTest::mouseClick(d.save_button(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(in_view(d, d.endpoint_entry(0)));
+    ui::set_screen_areas_for_testing({});
+}
+
+TEST_F(ApiSettings, ASuccessfulSaveClearsTheFailureLine) {
+    ApiSettingsDialog d(nullptr, config, {}, boxes);
+    d.show();
+    d.endpoint_entry(0)->setText(QStringLiteral("http://llm.example.org"));
+    QTest::mouseClick(d.save_button(), Qt::LeftButton);
+    ASSERT_TRUE(d.status_label()->isVisible());
+
+    d.endpoint_entry(0)->setText(QStringLiteral("https://llm.example.org"));   // corrected
+    QTest::mouseClick(d.save_button(), Qt::LeftButton);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("API 配置已保存"));
+    EXPECT_TRUE(d.status_label()->isHidden());   // not left standing behind the box
+    EXPECT_TRUE(d.status_label()->text().isEmpty());
+    EXPECT_EQ(config.endpoints.deepseek, QStringLiteral("https://llm.example.org"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/dialogs/material_file.h"
 #include "ui/dialogs/profile_editor_dialog.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +82,13 @@ TEST_F(Editor, AnEmptyAdditionSavesUnsetTextsAgeThirtyAndNoScores) {
     QPointer<ProfileEditorDialog> e = d->editor();
     ASSERT_TRUE(e);
     EXPECT_EQ(e->windowTitle(), QStringLiteral("添加来访者"));
-    for (int row = 0; row < 8; ++row) EXPECT_TRUE(e->entry(row)->text().isEmpty());
+    for (int row = 0; row < 8; ++row) {
+        if (row != 2) {
+            EXPECT_TRUE(e->entry(row)->text().isEmpty()) << row;
+        }
+    }
+    EXPECT_EQ(e->gender_box()->currentIndex(), -1);   // nothing chosen
+    EXPECT_EQ(e->gender_box()->currentText(), QString());
     QTest::mouseClick(e->save_button(), Qt::LeftButton);
 
     EXPECT_FALSE(e && e->isVisible());
@@ -110,8 +117,19 @@ TEST_F(Editor, ANonIntegerAgeKeepsTheDialogOpenAndStoresNothing) {
     EXPECT_EQ(repo.count(), 0);
     EXPECT_FALSE(QFile::exists(repo.path()));
     EXPECT_TRUE(boxes.calls.empty());
+    // Said beside the field, not in a box; the entry is ready for the correction.
+    EXPECT_TRUE(e->age_error()->isVisible());
+    EXPECT_EQ(e->age_error()->text(), QStringLiteral("请填写整数年龄，如 28"));
+    EXPECT_EQ(e->age_error()->parentWidget(), e.data());
+    const QRect age = e->entry(1)->geometry();
+    const QRect error = e->age_error()->geometry();
+    EXPECT_EQ(error.left(), age.left());   // right under the entry
+    EXPECT_GT(error.top(), age.bottom());
+    EXPECT_LT(error.top(), e->gender_box()->geometry().top());
+    EXPECT_EQ(e->entry(1)->selectedText(), QStringLiteral("三十"));
 
     type(e, 1, QStringLiteral(" 200 "));   // corrected: saves, clamped on addition
+    EXPECT_FALSE(e->age_error()->isVisible());   // gone as soon as the age is edited
     QTest::mouseClick(e->save_button(), Qt::LeftButton);
     ASSERT_EQ(repo.count(), 1);
     EXPECT_EQ(repo.at(0)->age, 120);
@@ -168,6 +186,32 @@ TEST_F(Editor, ScaleTextThatIsNotAnObjectSavesAnEmptyMapping) {
     ASSERT_EQ(repo.count(), 2);
     EXPECT_EQ(file_profile(0)["scale_scores"], Json::object());
     EXPECT_EQ(file_profile(1)["scale_scores"], Json::object());
+}
+
+TEST_F(Editor, TheGenderIsAChoiceOfTheStoredWordsAndAnyOtherStoredValueIsKept) {
+    ClientProfile other = test::profile_named(QStringLiteral("丙"));
+    other.gender = QStringLiteral("女");   // written by hand or by an older version
+    repo.add(std::make_shared<ClientProfile>(test::profile_named(QStringLiteral("甲"))));
+    repo.add(std::make_shared<ClientProfile>(other));
+    auto d = open_manager();
+
+    d->add_client();
+    QPointer<ProfileEditorDialog> e = d->editor();
+    const QComboBox* gender = e->gender_box();
+    EXPECT_EQ(gender->count(), 2);
+    EXPECT_EQ(gender->itemText(0), QStringLiteral("男性"));
+    EXPECT_EQ(gender->itemText(1), QStringLiteral("女性"));
+    e->gender_box()->setCurrentIndex(1);
+    QTest::mouseClick(e->save_button(), Qt::LeftButton);
+    EXPECT_EQ(file_profile(2)["gender"], "女性");   // the word the female voice follows
+
+    d->select(1);
+    d->edit_client();
+    e = d->editor();
+    EXPECT_EQ(e->gender_box()->currentText(), QStringLiteral("女"));   // shown as stored ...
+    EXPECT_EQ(e->gender_box()->count(), 3);
+    QTest::mouseClick(e->save_button(), Qt::LeftButton);
+    EXPECT_EQ(file_profile(1)["gender"], "女");   // ... and kept
 }
 
 TEST_F(Editor, CancelStoresNothing) {
@@ -233,6 +277,26 @@ protected:
     Json reply = Json::object();
     std::optional<QString> reply_error;
 };
+
+TEST_F(Upload, AButtonBesideAddAndRandomUploadsEvenWithAnEmptyList) {
+    repo.delete_at(0);
+    boxes.files = {kFixture};
+    reply = parse_json(R"({"name": "周晓"})");
+    auto d = open_manager();
+    ASSERT_TRUE(d->cards().empty());
+    QPushButton* upload = d->upload_button();
+    EXPECT_EQ(upload->text(), QStringLiteral("📄 上传资料"));
+    EXPECT_EQ(upload->parentWidget(), d->random_button()->parentWidget());
+    EXPECT_GT(upload->x(), d->random_button()->x());
+    QTest::mouseClick(upload, Qt::LeftButton);
+    ASSERT_EQ(requests.size(), 1u);
+    QPointer<ProfileEditorDialog> e = d->editor();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("添加来访者"));
+    EXPECT_EQ(e->entry(0)->text(), QStringLiteral("周晓"));
+    QTest::mouseClick(e->save_button(), Qt::LeftButton);
+    EXPECT_EQ(repo.count(), 1);
+}
 
 TEST_F(Upload, TheFileDialogOffersTheThreeFiltersAndCancelStops) {
     auto d = open_manager();
@@ -310,7 +374,7 @@ TEST_F(Upload, AFailedExtractionShowsItsTextAndStoresNothing) {
     EXPECT_EQ(repo.count(), 1);
 }
 
-TEST_F(Upload, TheDraftOpensAnEditTitledEditorThatAddsWithDefaultsForMissingKeys) {
+TEST_F(Upload, TheDraftOpensAnAdditionWithDefaultsForMissingKeys) {
     boxes.files = {kFixture};
     reply = parse_json(R"({"age": 29, "gender": "女性", "emotion_state": "失眠", "scale_scores": {"PHQ-9": 14}})");
     auto d = open_manager();
@@ -322,7 +386,7 @@ TEST_F(Upload, TheDraftOpensAnEditTitledEditorThatAddsWithDefaultsForMissingKeys
     EXPECT_TRUE(requests[0].second.startsWith(QStringLiteral("来访者资料\n姓名：周晓")));
     QPointer<ProfileEditorDialog> e = d->editor();
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->windowTitle(), QStringLiteral("编辑来访者"));
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("添加来访者"));   // what saving does
     EXPECT_EQ(e->entry(0)->text(), QStringLiteral("未命名"));
     EXPECT_EQ(e->entry(1)->text(), QStringLiteral("29"));
     EXPECT_EQ(e->entry(3)->text(), QString());
@@ -353,7 +417,7 @@ TEST_F(Upload, ExtractionAgainstTheChatServerOnTheSettingsEndpoint) {
     ASSERT_TRUE(e) << (boxes.calls.size() > 1 ? boxes.calls[1].text.toStdString() : "");
     EXPECT_EQ(e->entry(0)->text(), QStringLiteral("周晓"));
     EXPECT_EQ(e->entry(1)->text(), QStringLiteral("29"));
-    EXPECT_EQ(e->entry(2)->text(), QStringLiteral("女性"));
+    EXPECT_EQ(e->gender_box()->currentText(), QStringLiteral("女性"));
     QTest::mouseClick(e->save_button(), Qt::LeftButton);
     EXPECT_EQ(repo.count(), 2);
     EXPECT_EQ(repo.at(1)->name, QStringLiteral("周晓"));

@@ -140,7 +140,7 @@ TEST_F(ClientModeViewer, ExportsTheShownReportToWordAndPdf) {
     }
     ASSERT_GE(texts.size(), 4);
     EXPECT_EQ(texts[0], QStringLiteral("本轮督导报告"));
-    EXPECT_EQ(texts[1], QStringLiteral("我的咨询记录 | 第 2 轮 - 2025-03-02T09:00"));
+    EXPECT_EQ(texts[1], QStringLiteral("我的咨询记录 | 第 2 轮 - 2025-03-02 09:00"));
     EXPECT_TRUE(texts.contains(QStringLiteral("观察到的技术")));
     EXPECT_TRUE(texts.contains(QStringLiteral("核心信念强度：6（上一轮 8，↓）")));
 
@@ -209,7 +209,7 @@ TEST_F(ClientRounds, TheClientHistoryShowsTheSummaryAndTheTraineesReport) {
     EXPECT_TRUE(boxes.has(QStringLiteral("info"), QStringLiteral("提示"), QStringLiteral("✓ 已导出: r.docx")));
     const Json ps = test::read_with_python_docx(path)["paragraphs"];
     ASSERT_GE(ps.size(), 2u);
-    EXPECT_EQ(to_qstring(ps[1]["text"].get<std::string>()), QStringLiteral("来访者: 甲 | 第 2 轮 - 2025-03-02T09:00"));
+    EXPECT_EQ(to_qstring(ps[1]["text"].get<std::string>()), QStringLiteral("来访者: 甲 | 第 2 轮 - 2025-03-02 09:00"));
     h->close();
 }
 
@@ -249,11 +249,11 @@ TEST_F(ClientRounds, TheChartDrawsTheSeriesWithAGapAndMarksInsight) {
     EXPECT_EQ(w.point_series()[1]->name(), QStringLiteral("防御水平"));
     EXPECT_EQ(w.point_series()[2]->name(), QStringLiteral("重大领悟"));
     EXPECT_EQ(w.point_series()[2]->points(), (QList<QPointF>{{4, 5}}));
-    EXPECT_EQ(w.tip_for(4), QStringLiteral("第 4 轮 · 2025-03-04T09:00\n摘要 4"));
+    EXPECT_EQ(w.tip_for(4), QStringLiteral("第 4 轮 · 2025-03-04 09:00\n摘要 4"));
     // Hovering a point shows its round's tip.
     w.show();
     emit w.point_series()[1]->hovered(QPointF(4, 6), true);
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("第 4 轮 · 2025-03-04T09:00\n摘要 4"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("第 4 轮 · 2025-03-04 09:00\n摘要 4"));
     emit w.point_series()[1]->hovered(QPointF(4, 6), false);
     EXPECT_FALSE(w.gap_label()->isHidden());
     EXPECT_EQ(w.gap_label()->text(), QStringLiteral("第 3 轮没有状态评估，曲线在此断开"));

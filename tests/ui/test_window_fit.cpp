@@ -1,6 +1,7 @@
 // The main window on screens of every common size: the wanted 1400x860 and 1200x760 where they
 // fit, clamped and maximised where they do not, and a remembered geometry that comes back on a
 // screen that exists.
+#include "screen_areas.h"
 #include "test_main_window_fixture.h"
 #include "ui/ui_settings.h"
 #include "ui/window_fit.h"
@@ -18,11 +19,7 @@ const QSize kWanted(1400, 860);
 const QSize kMinimum(1200, 760);
 const QMargins kFrame(1, 32, 1, 1);
 
-// A screen of device size w x h at a scale, with a 40 device-pixel task bar at the bottom, as
-// Qt reports it: in device-independent pixels.
-QRect available(int w, int h, double scale) {
-    return QRect(0, 0, int(w / scale), int((h - 40) / scale));
-}
+QRect available(int w, int h, double scale) { return tessomir::test::available_area(w, h, scale); }
 
 void expect_inside(const QRect& window, const QRect& screen, const QMargins& frame) {
     EXPECT_TRUE(screen.contains(window.marginsAdded(frame))) << "window " << window.x() << ","

@@ -5,6 +5,7 @@
 #include "core/resources.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/theme.h"
+#include "ui/window_fit.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -42,7 +43,7 @@ QLabel* fact_label(const QString& text, QWidget* parent) {
 }  // namespace
 
 QString AboutDialog::licence_text() {
-    return QStringLiteral("保留所有权利（All rights reserved）");
+    return QStringLiteral("本程序是自由软件，依据 GNU 通用公共许可证第 3 版或更高版本发布");
 }
 
 QString AboutDialog::about_text() {
@@ -134,6 +135,7 @@ AboutDialog::AboutDialog(QWidget* owner, QString logo_path, QString data_dir)
         if (open_folder_) open_folder_(QUrl(link));
     });
     licence_ = fact_label(licence_text(), frame);
+    licence_->setWordWrap(true);
     const std::pair<QString, QLabel*> rows[] = {
         {QStringLiteral("版本:"), version_},
         {QStringLiteral("Qt 版本:"), qt_version_},
@@ -162,6 +164,7 @@ AboutDialog::AboutDialog(QWidget* owner, QString logo_path, QString data_dir)
     close_->setDefault(true);
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     adjustSize();
+    fit_to_screen(this, size());
 }
 
 }  // namespace tessomir::ui

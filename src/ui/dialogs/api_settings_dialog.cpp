@@ -3,14 +3,15 @@
 #include "services/http_client.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/theme.h"
+#include "ui/window_fit.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -144,6 +145,9 @@ ApiSettingsDialog::ApiSettingsDialog(QWidget* owner, AppConfig& config, std::fun
         advanced_toggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         advanced_->setVisible(open);
         fit_to_content();
+        if (open) {
+            scroll_into_view(advanced_);
+        }
     });
     grid->setRowStretch(at, 1);
     scroll_->setWidget(form_);
@@ -166,22 +170,40 @@ ApiSettingsDialog::ApiSettingsDialog(QWidget* owner, AppConfig& config, std::fun
 }
 
 void ApiSettingsDialog::fit_to_content() {
-    // 450×350 at the least; as tall as the form needs, within the screen's free area.
+    // 450×350 at the least; as large as the form, the status line and 保存 need, where the
+    // screen has room (the form scrolls where it has not), and on the screen.
     layout()->activate();
     const QSize chrome = sizeHint() - scroll_->sizeHint();   // margins, status line, 保存
-    QSize wanted = form_->sizeHint() + chrome;
-    wanted = wanted.expandedTo(QSize(450, 350));
-    if (const QScreen* s = screen()) {
-        const QSize room = s->availableGeometry().size() - QSize(40, 80);   // frame and title bar
-        wanted = wanted.boundedTo(room);
-    }
-    resize(qMax(width(), wanted.width()), wanted.height());
+    // Room for the form's scroll bar too, so that a form that scrolls is not also cut at the right.
+    const QSize scroll_bar(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_), 0);
+    const QSize wanted = (form_->sizeHint() + chrome + scroll_bar).expandedTo(QSize(450, 350));
+    refit_on_screen(this, QSize(qMax(isVisible() ? width() : 0, wanted.width()), wanted.height()));
 }
 
 void ApiSettingsDialog::show_status(const QString& text, bool ok) {
     status_->setText(text);
     status_->setStyleSheet(QStringLiteral("color: %1;").arg(ok ? Theme::COLOR_SUCCESS : Theme::COLOR_ERROR));
-    status_->setVisible(true);
+    if (status_->isHidden()) {
+        status_->setVisible(true);
+        fit_to_content();   // the line takes height: the window grows rather than the form scroll
+    }
+}
+
+void ApiSettingsDialog::scroll_into_view(QWidget* field) {
+    // Once the form has its new layout (an area just opened, a line just shown).
+    QMetaObject::invokeMethod(
+        this, [this, target = QPointer<QWidget>(field)] {
+            if (target) scroll_->ensureWidgetVisible(target, 0, 0);
+        },
+        Qt::QueuedConnection);
+}
+
+void ApiSettingsDialog::clear_status() {
+    if (!status_->isHidden()) {
+        status_->clear();
+        status_->setVisible(false);
+        fit_to_content();
+    }
 }
 
 std::optional<Endpoints> ApiSettingsDialog::entered_endpoints() {
@@ -195,6 +217,7 @@ std::optional<Endpoints> ApiSettingsDialog::entered_endpoints() {
                 if (static_cast<int>(i) >= kAdvancedFrom) advanced_toggle_->setChecked(true);
                 endpoint_entries_.at(i)->setFocus();
                 show_status(*problem, false);
+                scroll_into_view(endpoint_entries_.at(i));   // the entry it names
                 return std::nullopt;
             }
         }
@@ -218,6 +241,7 @@ void ApiSettingsDialog::save() {
         show_status(ApiSettingsTexts::SAVE_FAILED.arg(QString::fromUtf8(e.what())), false);
         return;
     }
+    clear_status();   // an earlier failure is over: the settings are saved
     if (reinit_services_) {
         reinit_services_();
     }

@@ -62,6 +62,8 @@ private:
     // what is wrong.
     std::optional<Endpoints> entered_endpoints();
     void show_status(const QString& text, bool ok);
+    void clear_status();
+    void scroll_into_view(QWidget* field);
     void fit_to_content();
 
     AppConfig& config_;

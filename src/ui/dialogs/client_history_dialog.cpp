@@ -5,6 +5,7 @@
 #include "ui/dialogs/progress_chart_window.h"
 #include "ui/dialogs/round_transcript.h"
 #include "ui/theme.h"
+#include "ui/window_fit.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -55,7 +56,6 @@ ClientHistoryDialog::ClientHistoryDialog(QWidget* owner, ClientRepository& repo,
       boxes_(boxes) {
     setModal(true);
     setWindowTitle(QStringLiteral("「%1」对话历史").arg(profile_->name));
-    resize(800, 550);
     w_ = build_round_viewer(this, client_viewer_look());
     w_.title->setText(QStringLiteral("📜 %1 的咨询记录").arg(profile_->name));
     style_label(w_.title, 18, QStringLiteral("#333333"), true);
@@ -84,6 +84,7 @@ ClientHistoryDialog::ClientHistoryDialog(QWidget* owner, ClientRepository& repo,
     connect(w_.load_button, &QPushButton::clicked, this, &ClientHistoryDialog::load_shown);
     connect(w_.export_button, &QPushButton::clicked, this, &ClientHistoryDialog::export_shown_report);
     connect(w_.progress_button, &QPushButton::clicked, this, &ClientHistoryDialog::open_progress);
+    fit_to_screen(this, QSize(800, 550));
 }
 
 void ClientHistoryDialog::show_selected() {

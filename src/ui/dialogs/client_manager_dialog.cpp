@@ -14,6 +14,7 @@
 #include "ui/popup_placement.h"
 #include "ui/recent_folders.h"
 #include "ui/theme.h"
+#include "ui/window_fit.h"
 
 #include <atomic>
 
@@ -68,8 +69,6 @@ ClientManagerDialog::ClientManagerDialog(QWidget* owner, ClientRepository& repo,
     : QDialog(owner), repo_(repo), config_(config), hooks_(std::move(hooks)), boxes_(boxes) {
     setModal(true);
     setWindowTitle(QStringLiteral("来访者管理"));
-    resize(680, 560);
-    setMinimumSize(600, 480);
     setObjectName(QStringLiteral("clientManager"));
     setStyleSheet(QStringLiteral("QDialog#clientManager { background: %1; }").arg(Theme::COLOR_BG));
 
@@ -122,10 +121,13 @@ ClientManagerDialog::ClientManagerDialog(QWidget* owner, ClientRepository& repo,
     style_button(choose_btn_, Theme::COLOR_PRIMARY, QStringLiteral("#FFFFFF"), Theme::COLOR_PRIMARY_HOVER);
     add_btn_ = secondary_button(QStringLiteral("＋ 添加"), 90, Theme::COLOR_TEXT, this);
     random_btn_ = secondary_button(QStringLiteral("🎲 随机生成"), 110, Theme::COLOR_TEXT, this);
+    // Also here, not only on a card's pop-up: an empty list has no card to right-click.
+    upload_btn_ = secondary_button(QStringLiteral("📄 上传资料"), 110, Theme::COLOR_TEXT, this);
     close_btn_ = secondary_button(QStringLiteral("关闭"), 80, Theme::COLOR_TEXT_SECONDARY, this);
     buttons->addWidget(choose_btn_);
     buttons->addWidget(add_btn_);
     buttons->addWidget(random_btn_);
+    buttons->addWidget(upload_btn_);
     buttons->addStretch(1);
     buttons->addWidget(close_btn_);
     outer->addLayout(buttons);
@@ -133,9 +135,11 @@ ClientManagerDialog::ClientManagerDialog(QWidget* owner, ClientRepository& repo,
     connect(choose_btn_, &QPushButton::clicked, this, &ClientManagerDialog::choose_selected);
     connect(add_btn_, &QPushButton::clicked, this, &ClientManagerDialog::add_client);
     connect(random_btn_, &QPushButton::clicked, this, &ClientManagerDialog::random_client);
+    connect(upload_btn_, &QPushButton::clicked, this, &ClientManagerDialog::upload_material);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::reject);
 
     refresh_list();
+    fit_to_screen(this, QSize(680, 560), QSize(600, 480));
 }
 
 ClientManagerDialog::~ClientManagerDialog() = default;
@@ -384,7 +388,8 @@ std::optional<ClientManagerDialog::Extraction> ClientManagerDialog::extract_in_b
 void ClientManagerDialog::set_busy(bool busy) {
     busy_label_->setVisible(busy);
     for (QWidget* w : {static_cast<QWidget*>(choose_btn_), static_cast<QWidget*>(add_btn_),
-                       static_cast<QWidget*>(random_btn_), static_cast<QWidget*>(scroll_)}) {
+                       static_cast<QWidget*>(random_btn_), static_cast<QWidget*>(upload_btn_),
+                       static_cast<QWidget*>(scroll_)}) {
         w->setEnabled(!busy);
     }
     if (busy) {

@@ -79,6 +79,7 @@ public:
     QPushButton* choose_button() const { return choose_btn_; }
     QPushButton* add_button() const { return add_btn_; }
     QPushButton* random_button() const { return random_btn_; }
+    QPushButton* upload_button() const { return upload_btn_; }
     QPushButton* close_button() const { return close_btn_; }
     // The upload's progress line, shown while the extraction runs.
     QLabel* busy_label() const { return busy_label_; }
@@ -114,6 +115,7 @@ private:
     QPushButton* choose_btn_ = nullptr;
     QPushButton* add_btn_ = nullptr;
     QPushButton* random_btn_ = nullptr;
+    QPushButton* upload_btn_ = nullptr;
     QPushButton* close_btn_ = nullptr;
     QLabel* busy_label_ = nullptr;
     QPointer<ContextPopup> popup_;

@@ -1,5 +1,7 @@
 #include "ui/dialogs/message_boxes.h"
 
+#include "ui/qt_chinese.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -37,7 +39,15 @@ public:
     }
     QString open_file(QWidget* parent, const QString& title, const QString& filters,
                       const QString& directory) override {
-        return QFileDialog::getOpenFileName(parent, title, directory, filters);
+        // QFileDialog::getOpenFileName, with the dates of Qt's own dialog in Chinese.
+        QFileDialog dialog(parent, title, directory, filters);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        use_default_locale_dates(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return {};
+        }
+        return dialog.selectedFiles().constFirst();
     }
     std::optional<QString> get_text(QWidget* parent, const QString& title,
                                     const QString& prompt) override {

@@ -1,7 +1,8 @@
 #pragma once
-// The profile editor: eight entries, "保存" and "取消". The position alone decides what a
-// save does (-1 adds, any other overwrites the stored profile there); the title follows
-// whether a profile was given.
+// The profile editor: eight rows, "保存" and "取消". The position alone decides what a save
+// does (-1 adds, any other overwrites the stored profile there), and the title says which
+// ("添加来访者", "编辑来访者"). The gender is a choice of the stored words; an age that is not
+// an integer is named beside its entry.
 #include "core/profile_rules.h"
 #include "core/stores.h"
 
@@ -10,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -23,8 +26,12 @@ public:
                         std::shared_ptr<ClientProfile> profile, int index,
                         std::function<void()> after_save);
 
-    // Row order: 姓名, 年龄, 性别, 性格特质, 情绪状态, 说话方式, 常见动作, 量表得分.
+    // Row order: 姓名, 年龄, 性别, 性格特质, 情绪状态, 说话方式, 常见动作, 量表得分. The
+    // gender row (2) is a choice, not an entry: nullptr there.
     QLineEdit* entry(int row) const { return entries_.at(static_cast<size_t>(row)); }
+    QComboBox* gender_box() const { return gender_; }
+    // The age's error beside its entry; hidden while there is none.
+    QLabel* age_error() const { return age_error_; }
     QPushButton* save_button() const { return save_; }
     QPushButton* cancel_button() const { return cancel_; }
     ProfileEntries entries() const;
@@ -38,6 +45,8 @@ private:
     int index_;
     std::function<void()> after_save_;
     std::array<QLineEdit*, 8> entries_{};
+    QComboBox* gender_ = nullptr;
+    QLabel* age_error_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

@@ -8,6 +8,10 @@
 #include "ui/progress_texts.h"
 #include "ui/theme.h"
 
+#include "ui/dialogs/scroll_page.h"
+#include "ui/qt_chinese.h"
+#include "ui/window_fit.h"
+
 #include <QBuffer>
 #include <QCursor>
 #include <QFileDialog>
@@ -16,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolTip>
@@ -49,6 +54,7 @@ QString techniques_text(const ProgressPoint& p) {
 
 QString default_choose_image(QWidget* parent, const QString& name) {
     QFileDialog dialog(parent);
+    use_default_locale_dates(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(ProgressTexts::IMAGE_FILTER);
@@ -67,7 +73,6 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
     : QDialog(owner), points_(progress_series(profile.sessions)), open_round_(std::move(open_round)), boxes_(boxes) {
     const QString title = ProgressTexts::window_title(profile.name);
     setWindowTitle(title);
-    resize(860, 700);
     setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(Theme::COLOR_BG));
     choose_file_ = [title](QWidget* parent) { return default_choose_image(parent, title + QStringLiteral(".png")); };
 
@@ -105,7 +110,8 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
         split->addWidget(chart_box);
         split->addWidget(table_);
         split->setSizes({450, 170});
-        outer->addWidget(split, 1);
+        // The plot needs its height to be read; on a short screen the two scroll instead.
+        outer->addWidget(scroll_page(split, this), 1);
     }
 
     auto* buttons = new QHBoxLayout;
@@ -127,6 +133,7 @@ ProgressChartWindow::ProgressChartWindow(QWidget* owner, const ClientProfile& pr
     outer->addLayout(buttons);
     connect(save_button_, &QPushButton::clicked, this, &ProgressChartWindow::save_image_interactive);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    fit_to_screen(this, QSize(860, 700));
 }
 
 void ProgressChartWindow::build_chart() {

@@ -3,6 +3,7 @@
 #include "export/pdf_font_search.h"
 #include "export/report_export.h"
 #include "ui/dialogs/message_boxes.h"
+#include "ui/qt_chinese.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ void ReportPanel::show_report(const RoundReport& report, ReportPerspective persp
 
 QString choose_report_file(QWidget* parent) {
     QFileDialog dialog(parent);
+    use_default_locale_dates(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({WORD_FILTER, PDF_FILTER});

@@ -4,6 +4,7 @@
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/round_transcript.h"
 #include "ui/theme.h"
+#include "ui/window_fit.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -54,8 +55,6 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget* owner, const QString& title,
       boxes_(boxes) {
     setModal(true);
     setWindowTitle(title);
-    resize(820, 580);
-    setMinimumSize(700, 500);
     setStyleSheet(QStringLiteral("QDialog { background: %1; }").arg(Theme::COLOR_BG));
     w_ = build_round_viewer(this, session_viewer_look());
     w_.title->setText(QStringLiteral("📜 ") + title);
@@ -80,6 +79,7 @@ SessionHistoryDialog::SessionHistoryDialog(QWidget* owner, const QString& title,
     connect(w_.load_button, &QPushButton::clicked, this, &SessionHistoryDialog::load_selected);
     connect(w_.export_button, &QPushButton::clicked, this, &SessionHistoryDialog::export_selected_report);
     reload();
+    fit_to_screen(this, QSize(820, 580), QSize(700, 500));
 }
 
 void SessionHistoryDialog::reload() {
