@@ -5,6 +5,7 @@
 #include "core/json_fwd.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <mutex>
@@ -42,6 +43,16 @@ public:
     void reply_status(int status, const QByteArray& body = {}, int delay_ms = 0);
     // The same content for every request once the queue is empty.
     void set_default_content(const QString& content);
+
+    // A streamed reply: the server-sent events of `deltas` and [DONE], one chunk per event.
+    static std::vector<QByteArray> event_chunks(const QStringList& deltas);
+    // The same bytes as one body cut at the given offsets (inside a "data:" line, inside a
+    // UTF-8 character: anywhere).
+    static std::vector<QByteArray> cut(const QByteArray& body, const std::vector<qsizetype>& offsets);
+    static QByteArray joined(const std::vector<QByteArray>& chunks);
+    // Enqueues a text/event-stream reply made of `chunks`; see ScriptedReply for the rest.
+    void reply_stream(std::vector<QByteArray> chunks, std::shared_ptr<ChunkGate> gate = {},
+                      int first_delay_ms = 0, int chunk_interval_ms = 0, bool drop_after_chunks = false);
 
     std::vector<RecordedRequest> chat_requests() const { return requests_to(kPath); }
     // The body of the last chat request, parsed; throws when there was none.
