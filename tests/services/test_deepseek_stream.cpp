@@ -154,9 +154,12 @@ TEST_F(StreamTest, AnErrorEventAndAnErrorStatusFailTheAttempt) {
 }
 
 TEST_F(StreamTest, AStreamThatFallsSilentFailsAsAStall) {
-    auto gate = std::make_shared<test::ChunkGate>();
-    gate->release(3 * 2);   // two chunks per attempt, then nothing more
-    for (int i = 0; i < 3; ++i) server.reply_stream(FakeChatServer::event_chunks(deltas), gate);
+    std::vector<std::shared_ptr<test::ChunkGate>> gates;
+    for (int i = 0; i < 3; ++i) {
+        gates.push_back(std::make_shared<test::ChunkGate>());
+        gates.back()->release(2);   // two chunks, then nothing more
+        server.reply_stream(FakeChatServer::event_chunks(deltas), gates.back());
+    }
     DeepSeekService quick = service(300);
     try {
         quick.chat_stream(one_message, recorder.events(), 0.9, 2048);
@@ -164,7 +167,8 @@ TEST_F(StreamTest, AStreamThatFallsSilentFailsAsAStall) {
     } catch (const Error& e) {
         EXPECT_TRUE(network_error_text(e.text()).startsWith(QStringLiteral("服务器长时间没有发送数据"))) << e.what();
     }
-    gate->open();
+    EXPECT_EQ(recorder.seen().count(QStringLiteral("discard")), 3);
+    for (auto& gate : gates) gate->open();
 }
 
 TEST_F(StreamTest, AnOverlongStreamIsCutAtTheReplyCap) {
