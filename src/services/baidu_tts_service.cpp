@@ -223,6 +223,43 @@ void BaiduTTSService::text_to_speech(const QString& text, int voice, const Speec
     report(true, QStringLiteral("播放完成"));
 }
 
+void BaiduTTSService::speak_pieces(SpeechQueue& queue, int voice, const SpeechCallback& callback) {
+    QStringList files;   // synthesised, not yet played
+    int synthesised = 0;
+    // False when the piece failed: the speech ends there, reported like the whole reply's.
+    auto synthesise = [&](const QString& piece) {
+        ++synthesised;
+        const std::optional<QString> path = synthesize(piece, voice);
+        if (path) {
+            files << *path;
+            return true;
+        }
+        queue.abort();
+        if (callback) callback(false, QStringLiteral("第 %1 句合成失败").arg(synthesised));
+        return false;
+    };
+    bool failed = false;
+    while (!failed && !queue.aborted()) {
+        // Everything that has arrived is synthesised before the next piece is played, so the
+        // following piece is ready when one ends.
+        for (std::optional<QString> piece = queue.try_take(); piece && !failed; piece = queue.try_take())
+            failed = !synthesise(*piece);
+        if (failed || queue.aborted()) break;
+        if (!files.isEmpty()) {
+            const QString path = files.takeFirst();
+            const bool played = play_audio(path);
+            QFile::remove(path);
+            if (!played) qCWarning(lcSpeech).noquote() << QStringLiteral("播放失败: ") + path;
+            continue;
+        }
+        const std::optional<QString> piece = queue.take();
+        if (!piece) break;
+        failed = !synthesise(*piece);
+    }
+    for (const QString& made : files) QFile::remove(made);
+    if (!failed && !queue.aborted() && callback) callback(true, QStringLiteral("播放完成"));
+}
+
 QStringList BaiduTTSService::_split_text(const QString& text, int max_length) {
     return split_text(text, max_length);
 }

@@ -26,7 +26,6 @@ constexpr Description kTransport[] = {
     {"Failed sending data to the peer", u"网络连接中断，请检查网络后重试"},
     {"Transferred a partial file", u"回复还没传完连接就断开了，请检查网络后重试"},
     {"no data received for", u"服务器长时间没有发送数据，连接已中断"},
-    {"流式回复在结束前中断", u"回复还没传完连接就断开了，请检查网络后重试"},
     {"refused URL", u"服务地址不安全：非本机地址必须使用 https://"},
 };
 

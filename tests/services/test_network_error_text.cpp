@@ -27,7 +27,6 @@ TEST(NetworkErrorText, CommonFailuresAreDescribedAndKeepTheOriginal) {
         {QStringLiteral("Transferred a partial file") + kUrl, "回复还没传完连接就断开了，请检查网络后重试"},
         {QStringLiteral("Failure when receiving data from the peer") + kUrl, "网络连接中断，请检查网络后重试"},
         {QStringLiteral("no data received for 30 s") + kUrl, "服务器长时间没有发送数据，连接已中断"},
-        {QStringLiteral("流式回复在结束前中断"), "回复还没传完连接就断开了，请检查网络后重试"},
         {QStringLiteral("401 Client Error: Unauthorized for url: https://api.deepseek.com/v1/chat/completions"),
          "API Key 无效或无权限，请在 设置 → API 设置 中检查"},
         {QStringLiteral("403 Client Error: Forbidden for url: https://api.deepseek.com/v1/chat/completions"),

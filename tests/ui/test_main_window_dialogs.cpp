@@ -66,10 +66,12 @@ TEST(WindowDialogs, SettingsMenuPopsUpUnderItsButton) {
     const QRect screen = menu->screen()->availableGeometry();
     EXPECT_EQ(menu->pos().y(), wanted.y());
     EXPECT_EQ(menu->pos().x(), std::min(wanted.x(), screen.right() + 1 - menu->width()));
-    ASSERT_EQ(menu->actions().size(), 2);
+    ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("API 设置"));
-    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("关于"));
-    menu->actions()[1]->trigger();
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("流式显示回复"));
+    EXPECT_TRUE(menu->actions()[1]->isCheckable());
+    EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("关于"));
+    menu->actions()[2]->trigger();
     menu->hide();
     EXPECT_NE(qobject_cast<AboutDialog*>(h.window->open_dialog()), nullptr);
 }

@@ -1,0 +1,55 @@
+#include "engine/reply_stream.h"
+
+namespace tessomir {
+
+ReplyStream::ReplyStream(Scheduler& scheduler, StreamCard card) : scheduler_(scheduler), card_(std::move(card)) {}
+
+ReplyStream::~ReplyStream() {
+    if (flush_id_) scheduler_.cancel(*flush_id_);
+}
+
+bool ReplyStream::add(const QString& delta) {
+    const bool first = !open_;
+    if (first) {
+        open_ = true;
+        card_.start();
+    }
+    text_ += delta;
+    pending_ += delta;
+    if (first) {
+        // The first characters show at once; later ones wait for the frame.
+        flush();
+    } else if (!flush_id_) {
+        flush_id_ = scheduler_.single_shot(kFrameMs, [this] {
+            flush_id_.reset();
+            flush();
+        });
+    }
+    return first;
+}
+
+void ReplyStream::flush() {
+    if (!open_ || pending_.isEmpty()) return;
+    const QString text = pending_;
+    pending_.clear();
+    card_.append(text);
+}
+
+void ReplyStream::finish() { close(card_.finish); }
+
+void ReplyStream::discard() { close(card_.discard); }
+
+void ReplyStream::close(const std::function<void()>& how) {
+    if (flush_id_) {
+        scheduler_.cancel(*flush_id_);
+        flush_id_.reset();
+    }
+    pending_.clear();
+    if (open_) {
+        open_ = false;
+        how();
+    }
+    text_.clear();
+}
+
+}  // namespace tessomir
