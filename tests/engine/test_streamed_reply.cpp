@@ -37,15 +37,19 @@ public:
         scheduler.run_posted();   // whatever start-up posted, so that later posts are the job's
         job = std::thread([this] { pool.run_one(); });
     }
-    // Lets `n` more chunks go and applies what the job posted for them.
-    void release(int n) {
+    // Lets `n` more chunks go and applies the `posts` deltas the job posted for them.
+    void release(int n, int posts) {
         const int before = gate->written();
         gate->release(n);
         ASSERT_TRUE(gate->wait_written(before + n));
-        // The client reads and posts after the server wrote: wait for the posts to arrive.
-        for (int i = 0; i < 10000 && scheduler.pending_posts() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wait_for_posts(scheduler, posts);
         scheduler.run_posted();
+    }
+    // The client reads and posts after the server wrote: waits for the posts to arrive.
+    static void wait_for_posts(ManualScheduler& scheduler, int posts) {
+        for (int i = 0; i < 10000 && scheduler.pending_posts() < posts; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(scheduler.pending_posts(), posts);
     }
     void finish() {
         gate->open();
@@ -63,14 +67,14 @@ TEST(StreamedReply, TheCardGrowsAndTheMessageEntersOnlyWhenComplete) {
     StreamingHarness h;
     h.send_streamed(reply_chunks());
     EXPECT_EQ(h.view.hint, texts::TYPING);
-    h.release(2);   // the role chunk and the first delta
+    h.release(2, 1);   // the role chunk and the first delta
     ASSERT_TRUE(h.view.streaming_card.has_value());
     EXPECT_EQ(*h.view.streaming_card, kDeltas[0]);
     EXPECT_EQ(h.view.hint, QString());        // the sign goes with the first delta
     EXPECT_TRUE(h.view.input_locked);
     EXPECT_EQ(h.roles().count(QStringLiteral("assistant")), 0);
     EXPECT_EQ(h.log_records().size(), 2u);    // welcome and the user's line only
-    h.release(1);
+    h.release(1, 1);
     h.scheduler.advance(ReplyStream::kFrameMs);
     EXPECT_EQ(*h.view.streaming_card, kDeltas[0] + kDeltas[1]);
     h.finish();
@@ -129,8 +133,8 @@ TEST(StreamedReply, LeavesExactlyWhatTheUnstreamedReplyLeaves) {
 TEST(StreamedReply, DeltasWithinAFrameReachTheCardTogether) {
     StreamingHarness h;
     h.send_streamed(reply_chunks());
-    h.release(2);
-    h.release(2);   // two deltas before the frame is due
+    h.release(2, 1);
+    h.release(2, 2);   // two deltas before the frame is due
     EXPECT_EQ(h.view.count(QStringLiteral("append_streaming_text")), 1);
     h.scheduler.advance(ReplyStream::kFrameMs);
     const auto appends = h.view.calls_named(QStringLiteral("append_streaming_text"));
@@ -146,7 +150,7 @@ TEST(StreamedReply, ABrokenStreamIsDiscardedAndTheRetryShowsAlone) {
     h.send_streamed(broken, /*drop=*/true);
     // Taken by the second attempt, which starts only once the first has failed.
     h.server.reply_stream(FakeChatServer::event_chunks({QStringLiteral("重新说。")}));
-    h.release(2);
+    h.release(2, 1);
     EXPECT_EQ(*h.view.streaming_card, kDeltas[0]);
     h.finish();
 
@@ -162,7 +166,7 @@ TEST(StreamedReply, ABrokenStreamIsDiscardedAndTheRetryShowsAlone) {
 TEST(StreamedReply, AStreamForAReplacedConversationIsDroppedMidway) {
     StreamingHarness h;
     h.send_streamed(reply_chunks());
-    h.release(2);
+    h.release(2, 1);
     ASSERT_TRUE(h.view.streaming_card.has_value());
     h.view.answer({false, true});   // not saved, discarded
     ASSERT_TRUE(h.app->reset_conversation(true));
@@ -200,8 +204,7 @@ TEST(StreamedReply, TheSupervisorsAnswerGrowsInItsCardToo) {
     std::thread job([&] { h.pool.run_one(); });
     gate->release(2);
     ASSERT_TRUE(gate->wait_written(2));
-    for (int i = 0; i < 10000 && h.scheduler.pending_posts() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    StreamingHarness::wait_for_posts(h.scheduler, 1);
     h.scheduler.run_posted();
     EXPECT_EQ(h.view.streaming_suggestion.value_or(QStringLiteral("<none>")), kDeltas[0]);
     gate->open();
