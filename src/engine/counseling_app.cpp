@@ -254,7 +254,8 @@ void CounselingApp::init_services() {
     }
     if (!config_.baidu_api_key.isEmpty() && !config_.baidu_secret_key.isEmpty()) {
         tts_service_ = std::make_shared<BaiduTTSService>(config_.baidu_api_key, config_.baidu_secret_key,
-                                                        config_.endpoints, context_.http, make_audio_player(),
+                                                        config_.endpoints, context_.http,
+                                                        context_.audio_player ? context_.audio_player() : nullptr,
                                                         context_.sleeper);
     }
 }

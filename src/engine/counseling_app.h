@@ -49,6 +49,8 @@ struct AppContext {
     RandomInt random = default_random_int();   // draws of the random client background
     std::function<AudioCaptureStatus()> audio_probe = probe_audio_capture;   // probed once at start
     AudioSourceFactory audio_source = make_portaudio_source;        // push-to-talk capture
+    // The player of spoken replies, made with each speech service.
+    std::function<std::shared_ptr<AudioPlayer>()> audio_player = make_audio_player;
     // The client profiles and the client-mode rounds are read on the worker pool while the
     // window is built, so the first paint never waits for them; the audio probe goes to the
     // pool once the window has been painted (on_window_painted), so PortAudio's scan of the

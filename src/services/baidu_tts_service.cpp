@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <thread>
 #include <cstdint>
 
 namespace tessomir {
@@ -224,40 +225,39 @@ void BaiduTTSService::text_to_speech(const QString& text, int voice, const Speec
 }
 
 void BaiduTTSService::speak_pieces(SpeechQueue& queue, int voice, const SpeechCallback& callback) {
-    QStringList files;   // synthesised, not yet played
+    // Synthesis here, playback on a thread of its own: the next piece is synthesised while one
+    // plays, so the pieces follow each other without the synthesis time between them.
+    SpeechQueue files;   // synthesised, not yet played
+    std::thread playing([&] {
+        while (const std::optional<QString> path = files.take()) {
+            const bool played = play_audio(*path);
+            QFile::remove(*path);
+            if (!played) qCWarning(lcSpeech).noquote() << QStringLiteral("播放失败: ") + *path;
+            // A failed piece or an aborted reply stops the playback after the piece playing.
+            if (queue.aborted()) break;
+        }
+    });
     int synthesised = 0;
-    // False when the piece failed: the speech ends there, reported like the whole reply's.
-    auto synthesise = [&](const QString& piece) {
-        ++synthesised;
-        const std::optional<QString> path = synthesize(piece, voice);
-        if (path) {
-            files << *path;
-            return true;
-        }
-        queue.abort();
-        if (callback) callback(false, QStringLiteral("第 %1 句合成失败").arg(synthesised));
-        return false;
-    };
     bool failed = false;
-    while (!failed && !queue.aborted()) {
-        // Everything that has arrived is synthesised before the next piece is played, so the
-        // following piece is ready when one ends.
-        for (std::optional<QString> piece = queue.try_take(); piece && !failed; piece = queue.try_take())
-            failed = !synthesise(*piece);
-        if (failed || queue.aborted()) break;
-        if (!files.isEmpty()) {
-            const QString path = files.takeFirst();
-            const bool played = play_audio(path);
-            QFile::remove(path);
-            if (!played) qCWarning(lcSpeech).noquote() << QStringLiteral("播放失败: ") + path;
-            continue;
+    while (const std::optional<QString> piece = queue.take()) {
+        ++synthesised;
+        const std::optional<QString> path = synthesize(*piece, voice);
+        if (!path) {
+            failed = true;
+            queue.abort();
+            break;
         }
-        const std::optional<QString> piece = queue.take();
-        if (!piece) break;
-        failed = !synthesise(*piece);
+        files.push(*path);
+        if (queue.aborted()) break;
     }
-    for (const QString& made : files) QFile::remove(made);
-    if (!failed && !queue.aborted() && callback) callback(true, QStringLiteral("播放完成"));
+    const bool stopped = failed || queue.aborted();
+    if (stopped) files.abort();
+    files.close();
+    playing.join();
+    // Files the playback did not reach.
+    for (std::optional<QString> left = files.drain_one(); left; left = files.drain_one()) QFile::remove(*left);
+    if (failed && callback) callback(false, QStringLiteral("第 %1 句合成失败").arg(synthesised));
+    if (!stopped && callback) callback(true, QStringLiteral("播放完成"));
 }
 
 QStringList BaiduTTSService::_split_text(const QString& text, int max_length) {

@@ -74,8 +74,8 @@ public:
     void text_to_speech(const QString& text, int voice = 0, const SpeechCallback& callback = {});
 
     // A reply still being written: its pieces (already cleaned and cut, see IncrementalSplit)
-    // are synthesised as they come and played in order, the next ones synthesised while the
-    // text still arrives. A piece that fails to synthesise ends the speech ("第 {n} 句合成失败"),
+    // are synthesised as they come and played in order on a thread of its own, the next ones
+    // synthesised while one plays and the text still arrives. A piece that fails to synthesise ends the speech ("第 {n} 句合成失败"),
     // its unplayed files deleted; an aborted queue stops after the piece playing. Runs on the
     // calling thread until the queue is closed and played, or aborted.
     void speak_pieces(SpeechQueue& queue, int voice = 0, const SpeechCallback& callback = {});

@@ -27,7 +27,6 @@ void SpeechQueue::abort() {
     {
         std::lock_guard lock(mutex_);
         aborted_ = true;
-        pieces_.clear();
     }
     cv_.notify_all();
 }
@@ -50,9 +49,9 @@ std::optional<QString> SpeechQueue::take() {
     return piece;
 }
 
-std::optional<QString> SpeechQueue::try_take() {
+std::optional<QString> SpeechQueue::drain_one() {
     std::lock_guard lock(mutex_);
-    if (aborted_ || pieces_.empty()) return std::nullopt;
+    if (pieces_.empty()) return std::nullopt;
     QString piece = std::move(pieces_.front());
     pieces_.pop_front();
     return piece;

@@ -15,13 +15,14 @@ public:
     void push(const QString& piece);
     // No more pieces will come.
     void close();
-    // Stop: pieces not yet played are dropped (a failed attempt, a replaced conversation).
+    // Stop: take() gives nothing more (a failed attempt, a replaced
+    // conversation); what was pushed stays for drain_one().
     void abort();
     bool aborted() const;
     // The next piece, waiting for it; nullopt once closed and empty, or aborted.
     std::optional<QString> take();
-    // The next piece if one is waiting, without waiting.
-    std::optional<QString> try_take();
+    // The next piece whatever the state, aborted included (to clean up after a stop).
+    std::optional<QString> drain_one();
 
 private:
     mutable std::mutex mutex_;

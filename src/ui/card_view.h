@@ -29,6 +29,8 @@ public:
     // The card goes, as if never drawn; false when there was none.
     bool remove_growing_card();
     bool has_growing_card() const { return growing_.has_value(); }
+    // The body text of the growing card so far ("" without one).
+    QString growing_card_text() const { return growing_ ? growing_->runs[growing_->body_run].text : QString(); }
 
 protected:
     QDateTime now() const { return clock_(); }
