@@ -254,6 +254,7 @@ struct Program {
 
     // Sends a message; returns the time it was sent.
     Clock::time_point send(const QString& text) {
+        program->window().clear_placeholder();   // else the send would clear the text as the placeholder
         program->window().input_entry()->setPlainText(text);
         const auto at = Clock::now();
         app().send_message();
@@ -291,6 +292,9 @@ int main(int argc, char** argv) {
         p.app().set_stream_replies(true);
         p.send(QStringLiteral("我最近总是很累，不知道怎么办。"));
         p.wait_idle();
+        QElapsedTimer shown;
+        shown.start();
+        spin_until([&] { return shown.elapsed() > 5000; });   // the finished card, to look at
         return 0;
     }
 
@@ -305,7 +309,7 @@ int main(int argc, char** argv) {
                               : int(p.app().messages().size()) > before + 1;
             });
             const auto sent = p.send(QStringLiteral("你好"));
-            spin_until([&] { return watch.when.has_value(); });
+            if (!spin_until([&] { return watch.when.has_value(); })) return 1;
             (stream ? first_paint : whole_paint).push_back(seconds(*watch.when - sent));
             p.wait_idle();
         }
@@ -316,7 +320,7 @@ int main(int argc, char** argv) {
             p.app().set_stream_replies(stream);
             p.player->reset();
             const auto sent = p.send(QStringLiteral("你好"));
-            spin_until([&] { return p.player->first().has_value(); });
+            if (!spin_until([&] { return p.player->first().has_value(); })) return 1;
             (stream ? audio_streamed : audio_unstreamed).push_back(seconds(*p.player->first() - sent));
             p.wait_idle();
             // The rest of the pieces (synthesis takes a while) before the next run.
