@@ -472,23 +472,14 @@ void CounselingApp::submit_chat_request(bool show_typing_hint) {
     pool_.submit([service, request = std::move(request), alive, scheduler, generation, serial, stream] {
         std::function<void()> outcome;
         try {
-            QString reply;
-            if (stream) {
-                ChatStreamEvents events{
-                    [alive, scheduler, serial](const QString& delta) {
-                        scheduler->post([alive, serial, delta] {
-                            if (auto app = alive.lock()) (*app)->on_reply_delta(serial, delta);
-                        });
-                    },
-                    [alive, scheduler, serial] {
-                        scheduler->post([alive, serial] {
-                            if (auto app = alive.lock()) (*app)->on_reply_discarded(serial);
-                        });
-                    }};
-                reply = service->chat_stream(request, events);
-            } else {
-                reply = service->chat(request);
-            }
+            const QString reply = ask_chat(
+                *service, request, stream, scheduler,
+                [alive, serial](const QString& delta) {
+                    if (auto app = alive.lock()) (*app)->on_reply_delta(serial, delta);
+                },
+                [alive, serial] {
+                    if (auto app = alive.lock()) (*app)->on_reply_discarded(serial);
+                });
             outcome = [alive, generation, serial, reply] {
                 if (auto app = alive.lock()) (*app)->on_api_response(generation, serial, reply);
             };

@@ -52,4 +52,14 @@ void ReplyStream::close(const std::function<void()>& how) {
     text_.clear();
 }
 
+QString ask_chat(const DeepSeekService& service, const std::vector<ChatMessage>& request, bool stream,
+                 const std::shared_ptr<Scheduler>& scheduler, std::function<void(const QString&)> on_delta,
+                 std::function<void()> on_discard) {
+    if (!stream) return service.chat(request);
+    const ChatStreamEvents events{
+        [&](const QString& delta) { scheduler->post([on_delta, delta] { on_delta(delta); }); },
+        [&] { scheduler->post(on_discard); }};
+    return service.chat_stream(request, events);
+}
+
 }  // namespace tessomir

@@ -3,6 +3,7 @@
 // and reach the card at most once per frame. The first delta opens the card; finishing or
 // discarding it closes the card. UI thread only.
 #include "engine/scheduler.h"
+#include "services/deepseek_service.h"
 
 #include <QString>
 #include <functional>
@@ -49,5 +50,12 @@ private:
     QString pending_;
     std::optional<int> flush_id_;
 };
+
+// The chat job's request: streamed, with each delta and each discarded attempt posted to the
+// UI thread's handlers (which check for themselves that their owner still lives), or whole.
+// Worker thread; throws the chat client's failure.
+QString ask_chat(const DeepSeekService& service, const std::vector<ChatMessage>& request, bool stream,
+                 const std::shared_ptr<Scheduler>& scheduler, std::function<void(const QString&)> on_delta,
+                 std::function<void()> on_discard);
 
 }  // namespace tessomir

@@ -67,23 +67,14 @@ void Supervision::supervisor_send() {
     }
     pool_.submit([service, request, alive, scheduler, serial, stream] {
         try {
-            QString answer;
-            if (stream) {
-                ChatStreamEvents events{
-                    [alive, scheduler, serial](const QString& delta) {
-                        scheduler->post([alive, serial, delta] {
-                            if (auto s = alive.lock()) (*s)->on_answer_delta(serial, delta);
-                        });
-                    },
-                    [alive, scheduler, serial] {
-                        scheduler->post([alive, serial] {
-                            if (auto s = alive.lock()) (*s)->on_answer_discarded(serial);
-                        });
-                    }};
-                answer = service->chat_stream(request, events);
-            } else {
-                answer = service->chat(request);
-            }
+            const QString answer = ask_chat(
+                *service, request, stream, scheduler,
+                [alive, serial](const QString& delta) {
+                    if (auto s = alive.lock()) (*s)->on_answer_delta(serial, delta);
+                },
+                [alive, serial] {
+                    if (auto s = alive.lock()) (*s)->on_answer_discarded(serial);
+                });
             scheduler->post([alive, serial, answer] {
                 if (auto s = alive.lock()) (*s)->end_question(serial, texts::SUPERVISOR, answer);
             });

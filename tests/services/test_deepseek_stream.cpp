@@ -42,11 +42,7 @@ private:
 
 class StreamTest : public ::testing::Test {
 protected:
-    DeepSeekService service(int timeout_ms = 3000) {
-        return DeepSeekService(kKey, make_curl_http_client(),
-                               ChatEndpoint{server.base_url(), QStringLiteral("deepseek-chat"), timeout_ms},
-                               sleeper.sleeper());
-    }
+    DeepSeekService service(int timeout_ms = 3000) { return test::chat_client_of(server, kKey, sleeper, timeout_ms); }
     const std::vector<ChatMessage> one_message{{QStringLiteral("user"), QStringLiteral("你好")}};
     const QStringList deltas{QStringLiteral("我"), QStringLiteral("明白😀，"), QStringLiteral("请继续说。")};
 

@@ -72,6 +72,13 @@ void FakeChatServer::reply_stream(std::vector<QByteArray> chunks, std::shared_pt
     enqueue(kPath, std::move(reply));
 }
 
+DeepSeekService chat_client_of(const FakeChatServer& server, const QString& key, RecordingSleeper& sleeper,
+                               int timeout_ms) {
+    return DeepSeekService(key, make_curl_http_client(),
+                           ChatEndpoint{server.base_url(), QStringLiteral("deepseek-chat"), timeout_ms},
+                           sleeper.sleeper());
+}
+
 Json FakeChatServer::last_request_json() const {
     const auto all = chat_requests();
     if (all.empty()) throw Error(QStringLiteral("no chat request was received"));

@@ -3,6 +3,7 @@
 #include "fake_http_server.h"
 
 #include "core/json_fwd.h"
+#include "services/deepseek_service.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,11 @@ private:
     mutable std::mutex mutex_;
     std::vector<double> seconds_;
 };
+
+class FakeChatServer;
+// The real chat client (curl) against `server`, with `sleeper` for its pauses.
+DeepSeekService chat_client_of(const FakeChatServer& server, const QString& key, RecordingSleeper& sleeper,
+                               int timeout_ms = 3000);
 
 class FakeChatServer : public FakeHttpServer {
 public:
