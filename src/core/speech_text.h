@@ -17,3 +17,29 @@ QString clean_text(const QString& text);
 QStringList split_text(const QString& text, int max_length = 80);
 
 }  // namespace tessomir
+
+namespace tessomir {
+
+// The pieces of a reply that is still being written, handed out as soon as no later text can
+// change them: together, in order, they are exactly split_text(clean_text(whole reply)).
+// A piece is final once the text up to a split mark has no bracket still open (a later
+// closing bracket could remove everything after it) and a following part has shown that the
+// piece cannot grow (the merge rule needs the next part's length).
+class IncrementalSplit {
+public:
+    explicit IncrementalSplit(int max_length = 80) : max_length_(max_length) {}
+    // Takes the next stretch of the reply; returns the pieces that became final.
+    QStringList append(const QString& text);
+    // The reply is complete; returns the remaining pieces.
+    QStringList finish();
+    const QString& text() const { return text_; }
+
+private:
+    QStringList take_new(const QStringList& pieces, bool all);
+
+    int max_length_;
+    QString text_;
+    qsizetype handed_out_ = 0;
+};
+
+}  // namespace tessomir

@@ -2,6 +2,10 @@
 // settings the toolbar changes.
 #include "engine/counseling_app.h"
 
+#include "core/speech_text.h"
+#include "engine/reply_stream.h"
+#include "services/speech_queue.h"
+
 #include "core/constants.h"
 #include "core/custom_therapies.h"
 #include "core/json.h"
@@ -14,6 +18,21 @@
 #include "engine/startup_notices.h"
 #include "engine/texts.h"
 #include "services/network_error_text.h"
+
+namespace tessomir {
+
+struct CounselingApp::StreamedReply {
+    StreamedReply(Scheduler& scheduler, StreamCard card, int request_serial, bool typing)
+        : serial(request_serial), show_typing_hint(typing), card(scheduler, std::move(card)) {}
+    int serial;
+    bool show_typing_hint;
+    ReplyStream card;
+    IncrementalSplit pieces;
+    std::shared_ptr<SpeechQueue> speech;   // set once the first piece has gone to speech
+    bool speech_declined = false;          // voice output was off when the first piece was ready
+};
+
+}  // namespace tessomir
 
 namespace tessomir {
 
@@ -45,6 +64,7 @@ public:
     const QString& therapy_approach() const override { return app_.therapy_approach_; }
     std::shared_ptr<DeepSeekService> ai_service() const override { return app_.ai_service_; }
     int conversation_generation() const override { return app_.conversation_generation_; }
+    bool stream_replies() const override { return app_.stream_replies_; }
     void set_analysis(int index, const Json& result) override { app_.store_analysis(index, result); }
 
 private:
@@ -124,6 +144,8 @@ CounselingApp::CounselingApp(View& view, Scheduler& scheduler, WorkerPool& pool,
 }
 
 CounselingApp::~CounselingApp() {
+    // A streamed reply's speech job waits for pieces that will never come.
+    if (streamed_reply_ && streamed_reply_->speech) streamed_reply_->speech->abort();
     // Requests still out and retry pauses end now, so the pool's threads are free at exit.
     pool_.cancel_all();
     cancel_timer_job();
@@ -232,7 +254,8 @@ void CounselingApp::init_services() {
     }
     if (!config_.baidu_api_key.isEmpty() && !config_.baidu_secret_key.isEmpty()) {
         tts_service_ = std::make_shared<BaiduTTSService>(config_.baidu_api_key, config_.baidu_secret_key,
-                                                        config_.endpoints, context_.http, make_audio_player(),
+                                                        config_.endpoints, context_.http,
+                                                        context_.audio_player ? context_.audio_player() : nullptr,
                                                         context_.sleeper);
     }
 }
@@ -305,6 +328,7 @@ void CounselingApp::open_fresh_conversation() {
 }
 
 void CounselingApp::replace_conversation() {
+    drop_streamed_reply();
     ++conversation_generation_;
     supervision_->forget_analyses();
     messages_.clear();
@@ -340,6 +364,10 @@ void CounselingApp::save_message_to_history(const QString& entry_role, const QSt
 }
 
 void CounselingApp::add_message(const QString& entry_role, const QString& content) {
+    append_message(entry_role, content, true);
+}
+
+void CounselingApp::append_message(const QString& entry_role, const QString& content, bool speak) {
     if (entry_role == QLatin1String("user")) {
         start_session_timer();
     }
@@ -365,7 +393,7 @@ void CounselingApp::add_message(const QString& entry_role, const QString& conten
     if (real_time_analysis_ && is_counselor_message(role_, entry_role)) {
         submit_analysis(index);
     }
-    if (entry_role == QLatin1String("assistant") && voice_output_enabled_) {
+    if (speak && entry_role == QLatin1String("assistant") && voice_output_enabled_) {
         submit_speech(content);
     }
 }
@@ -429,30 +457,110 @@ void CounselingApp::submit_chat_request(bool show_typing_hint) {
     std::weak_ptr<CounselingApp*> alive = self_;
     std::shared_ptr<Scheduler> scheduler = gate_;
     const int generation = conversation_generation_;
-    pool_.submit([service, request = std::move(request), alive, scheduler, generation] {
+    const int serial = ++chat_request_serial_;
+    const bool stream = stream_replies_;
+    drop_streamed_reply();   // one streaming card at a time: an earlier request's shows whole
+    if (stream) {
+        View& view = view_;
+        streamed_reply_ = std::make_unique<StreamedReply>(
+            scheduler_,
+            StreamCard{[&view] { view.start_streaming_card(QStringLiteral("assistant")); },
+                       [&view](const QString& text) { view.append_streaming_text(text); },
+                       [&view] { view.finish_streaming_card(); }, [&view] { view.discard_streaming_card(); }},
+            serial, show_typing_hint);
+    }
+    pool_.submit([service, request = std::move(request), alive, scheduler, generation, serial, stream] {
         std::function<void()> outcome;
         try {
-            const QString reply = service->chat(request);
-            outcome = [alive, generation, reply] {
-                if (auto app = alive.lock()) (*app)->on_api_response(generation, reply);
+            const QString reply = ask_chat(
+                *service, request, stream, scheduler,
+                [alive, serial](const QString& delta) {
+                    if (auto app = alive.lock()) (*app)->on_reply_delta(serial, delta);
+                },
+                [alive, serial] {
+                    if (auto app = alive.lock()) (*app)->on_reply_discarded(serial);
+                });
+            outcome = [alive, generation, serial, reply] {
+                if (auto app = alive.lock()) (*app)->on_api_response(generation, serial, reply);
             };
         } catch (const std::exception& e) {
             const QString text = QStringLiteral("API请求错误: ") + network_error_text(QString::fromUtf8(e.what()));
-            outcome = [alive, generation, text] {
-                if (auto app = alive.lock()) (*app)->on_api_error(generation, text);
+            outcome = [alive, generation, serial, text] {
+                if (auto app = alive.lock()) (*app)->on_api_error(generation, serial, text);
             };
         }
         scheduler->post(std::move(outcome));
     });
 }
 
-void CounselingApp::on_api_response(int generation, const QString& reply) {
+void CounselingApp::on_reply_delta(int serial, const QString& delta) {
+    // A delta of a conversation that was replaced, or of an earlier request, has no card.
+    if (!streamed_reply_ || streamed_reply_->serial != serial) return;
+    StreamedReply& reply = *streamed_reply_;
+    if (reply.card.add(delta) && reply.show_typing_hint) view_.clear_hint();
+    if (reply.speech_declined) return;
+    const QStringList pieces = reply.pieces.append(delta);
+    if (pieces.isEmpty()) return;
+    if (!reply.speech) {
+        // Speech starts with the first piece when voice output is on then; otherwise the
+        // complete reply is spoken whole if voice output is on by its end, as before.
+        if (!voice_output_enabled_ || !tts_service_) {
+            reply.speech_declined = true;
+            return;
+        }
+        reply.speech = std::make_shared<SpeechQueue>();
+        const int voice = choose_voice(role_, counselor_gender_, ai_client_voice_);
+        pool_.submit(make_streamed_speech_job(tts_service_, reply.speech, voice));
+    }
+    for (const QString& piece : pieces) reply.speech->push(piece);
+}
+
+void CounselingApp::on_reply_discarded(int serial) {
+    if (!streamed_reply_ || streamed_reply_->serial != serial) return;
+    StreamedReply& reply = *streamed_reply_;
+    reply.card.discard();
+    reply.pieces = IncrementalSplit();
+    if (reply.speech) {
+        reply.speech->abort();
+        reply.speech.reset();
+    }
+    // The retry is waited for as the first attempt was.
+    if (reply.show_typing_hint) view_.set_hint(texts::TYPING);
+}
+
+void CounselingApp::drop_streamed_reply() {
+    if (!streamed_reply_) return;
+    streamed_reply_->card.discard();
+    if (streamed_reply_->speech) streamed_reply_->speech->abort();
+    streamed_reply_.reset();
+}
+
+bool CounselingApp::finish_streamed_reply(int serial, const QString& reply) {
+    if (!streamed_reply_ || streamed_reply_->serial != serial) return false;
+    std::unique_ptr<StreamedReply> streamed = std::move(streamed_reply_);
+    streamed->card.finish();
+    const std::shared_ptr<SpeechQueue> speech = streamed->speech;
+    if (!speech) return false;
+    if (!reply.startsWith(streamed->pieces.text())) {
+        // Not the text that was spoken (cannot happen with one stream): spoken whole instead.
+        speech->abort();
+        return false;
+    }
+    streamed->pieces.append(reply.mid(streamed->pieces.text().size()));
+    for (const QString& piece : streamed->pieces.finish()) speech->push(piece);
+    speech->close();
+    return true;
+}
+
+void CounselingApp::on_api_response(int generation, int serial, const QString& reply) {
+    const bool spoken = finish_streamed_reply(serial, reply);
     // A reply to a conversation that was replaced meanwhile belongs to nobody now.
-    if (generation == conversation_generation_) add_message(QStringLiteral("assistant"), reply);
+    if (generation == conversation_generation_) append_message(QStringLiteral("assistant"), reply, !spoken);
     end_chat_request();
 }
 
-void CounselingApp::on_api_error(int generation, const QString& text) {
+void CounselingApp::on_api_error(int generation, int serial, const QString& text) {
+    if (streamed_reply_ && streamed_reply_->serial == serial) drop_streamed_reply();
     if (generation == conversation_generation_) add_message(QStringLiteral("system_display"), QStringLiteral("错误: ") + text);
     end_chat_request();
 }

@@ -49,6 +49,8 @@ struct AppContext {
     RandomInt random = default_random_int();   // draws of the random client background
     std::function<AudioCaptureStatus()> audio_probe = probe_audio_capture;   // probed once at start
     AudioSourceFactory audio_source = make_portaudio_source;        // push-to-talk capture
+    // The player of spoken replies, made with each speech service.
+    std::function<std::shared_ptr<AudioPlayer>()> audio_player = make_audio_player;
     // The client profiles and the client-mode rounds are read on the worker pool while the
     // window is built, so the first paint never waits for them; the audio probe goes to the
     // pool once the window has been painted (on_window_painted), so PortAudio's scan of the
@@ -145,6 +147,11 @@ public:
     RandomBackground generate_random_client_background();
     void set_real_time_analysis(bool on) { real_time_analysis_ = on; }
     void set_voice_output(bool on) { voice_output_enabled_ = on; }
+    // Replies of the conversation and the supervisor's answers are streamed into their cards
+    // ("stream": true) or asked for whole, as before (off, the default here; the window turns
+    // it on from its own setting).
+    void set_stream_replies(bool on) { stream_replies_ = on; }
+    bool stream_replies() const { return stream_replies_; }
     // Remembers the chosen font preset in the settings (written only when it changed).
     void set_font_preset(const QString& preset);
     // The AI client's conversation style ("默认" or a name of client_styles(); an unknown name
@@ -228,10 +235,20 @@ private:
                                  const QString& analysis) const;
     void submit_chat_request(bool show_typing_hint);
     // Both take the generation the request was made in.
-    void on_api_response(int generation, const QString& reply);
-    void on_api_error(int generation, const QString& text);
+    void on_api_response(int generation, int serial, const QString& reply);
+    void on_api_error(int generation, int serial, const QString& text);
     void end_chat_request();
     void submit_speech(const QString& content);
+    // add_message, with the speech job left out when the reply was already spoken as it came.
+    void append_message(const QString& role, const QString& content, bool speak);
+    // A streamed reply of request `serial`: the next delta, and the text of an attempt that failed.
+    void on_reply_delta(int serial, const QString& delta);
+    void on_reply_discarded(int serial);
+    // The reply being streamed goes (its card, its speech) when its conversation is replaced.
+    void drop_streamed_reply();
+    // Closes request `serial`'s streamed card before its complete reply is added; true when
+    // the reply was spoken piece by piece as it came (its speech now gets the last pieces).
+    bool finish_streamed_reply(int serial, const QString& reply);
 
     bool save_current_session_with_progress();
     bool save_client_mode_session_with_progress();
@@ -284,6 +301,11 @@ private:
     std::optional<int> ai_client_voice_;
     bool real_time_analysis_ = false;
     bool voice_output_enabled_ = false;
+    bool stream_replies_ = false;
+    // The conversation reply being streamed, while its request runs; null otherwise.
+    struct StreamedReply;
+    std::unique_ptr<StreamedReply> streamed_reply_;
+    int chat_request_serial_ = 0;
     std::vector<ConversationMessage> messages_;
     std::vector<Json> current_session_messages_;
     // The role the live conversation was opened in. Its round records belong to that role's

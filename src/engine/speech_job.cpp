@@ -19,11 +19,22 @@ int choose_voice(const QString& role, const QString& counselor_gender, std::opti
     return *ai_client_voice;
 }
 
+namespace {
+void log_failure(bool ok, const QString& message) {
+    if (!ok) qCWarning(lcSpeech).noquote() << QStringLiteral("语音播放失败: ") + message;
+}
+}  // namespace
+
 void speak_text(const std::shared_ptr<BaiduTTSService>& service, const QString& text, int voice) {
     if (!service) return;
-    service->text_to_speech(text, voice, [](bool ok, const QString& message) {
-        if (!ok) qCWarning(lcSpeech).noquote() << QStringLiteral("语音播放失败: ") + message;
-    });
+    service->text_to_speech(text, voice, log_failure);
+}
+
+std::function<void()> make_streamed_speech_job(std::shared_ptr<BaiduTTSService> service,
+                                               std::shared_ptr<SpeechQueue> queue, int voice) {
+    return [service = std::move(service), queue = std::move(queue), voice] {
+        if (service) service->speak_pieces(*queue, voice, log_failure);
+    };
 }
 
 std::function<void()> make_speech_job(std::shared_ptr<BaiduTTSService> service, QString text, int voice) {

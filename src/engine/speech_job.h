@@ -27,5 +27,9 @@ void speak_text(const std::shared_ptr<BaiduTTSService>& service, const QString& 
 
 // What the window submits to the worker pool: the text, the voice and the service, copied.
 std::function<void()> make_speech_job(std::shared_ptr<BaiduTTSService> service, QString text, int voice);
+// The speech of a reply that is still being written: its pieces come through `queue`, fed
+// from the UI thread; failures are logged as for a whole reply.
+std::function<void()> make_streamed_speech_job(std::shared_ptr<BaiduTTSService> service,
+                                               std::shared_ptr<SpeechQueue> queue, int voice);
 
 }  // namespace tessomir

@@ -5,6 +5,7 @@
 // analysed, and only while its conversation is live.
 #include "core/conversation.h"
 #include "engine/analysis_rules.h"
+#include "engine/reply_stream.h"
 #include "engine/scheduler.h"
 #include "engine/view.h"
 
@@ -30,6 +31,8 @@ public:
     virtual std::shared_ptr<DeepSeekService> ai_service() const = 0;
     // Bumped whenever the conversation is replaced.
     virtual int conversation_generation() const = 0;
+    // The supervisor's answers stream into their card.
+    virtual bool stream_replies() const = 0;
     // Stores an analysis result on message `index` of the live conversation.
     virtual void set_analysis(int index, const Json& result) = 0;
 };
@@ -67,7 +70,10 @@ private:
     void refresh_after_analysis(int index);
     // A question's answer (speaker "督导师") or failure (no speaker: a system notice); the
     // waiting state ends with the last one.
-    void end_question(const QString& speaker, const QString& card);
+    void end_question(int serial, const QString& speaker, const QString& card);
+    // The streamed answer of question `serial`: the next delta, and the text of a failed attempt.
+    void on_answer_delta(int serial, const QString& delta);
+    void on_answer_discarded(int serial);
     // Posts fn to the UI thread; it is dropped if supervision is gone by then.
     void post_to_ui(std::function<void(Supervision&)> fn);
 
@@ -81,6 +87,10 @@ private:
     QHash<QString, QString> quote_map_;
     QStringList supervisor_chat_history_;
     int questions_in_flight_ = 0;
+    int question_serial_ = 0;
+    // The answer being streamed (the latest question's) and its question; null when none.
+    std::unique_ptr<ReplyStream> answer_stream_;
+    int answer_stream_serial_ = 0;
     std::shared_ptr<Supervision*> self_;
 };
 

@@ -52,24 +52,61 @@ void Supervision::supervisor_send() {
     if (questions_in_flight_++ == 0) pane_.set_question_pending(true);
     std::weak_ptr<Supervision*> alive = self_;
     std::shared_ptr<Scheduler> scheduler = scheduler_;
-    pool_.submit([service, request, alive, scheduler] {
+    const int serial = ++question_serial_;
+    const bool stream = host_.stream_replies();
+    if (stream) {
+        if (answer_stream_) answer_stream_->discard();   // an earlier answer then shows whole
+        SupervisorPaneView& pane = pane_;
+        answer_stream_ = std::make_unique<ReplyStream>(
+            *scheduler_,
+            StreamCard{[&pane] { pane.start_streaming_suggestion(texts::SUPERVISOR); },
+                       [&pane](const QString& text) { pane.append_streaming_suggestion(text); },
+                       [&pane] { pane.finish_streaming_suggestion(); },
+                       [&pane] { pane.discard_streaming_suggestion(); }});
+        answer_stream_serial_ = serial;
+    }
+    pool_.submit([service, request, alive, scheduler, serial, stream] {
         try {
-            const QString answer = service->chat(request);
-            scheduler->post([alive, answer] {
-                if (auto s = alive.lock()) (*s)->end_question(texts::SUPERVISOR, answer);
+            const QString answer = ask_chat(
+                *service, request, stream, scheduler,
+                [alive, serial](const QString& delta) {
+                    if (auto s = alive.lock()) (*s)->on_answer_delta(serial, delta);
+                },
+                [alive, serial] {
+                    if (auto s = alive.lock()) (*s)->on_answer_discarded(serial);
+                });
+            scheduler->post([alive, serial, answer] {
+                if (auto s = alive.lock()) (*s)->end_question(serial, texts::SUPERVISOR, answer);
             });
         } catch (const std::exception& e) {
             const QString error = QString::fromUtf8(e.what());
             qCCritical(lcEngine).noquote() << QStringLiteral("督导师API错误: ") + error;
             // The trainee would otherwise wait for an answer that never comes.
-            scheduler->post([alive, error] {
-                if (auto s = alive.lock()) (*s)->end_question(QString(), texts::QUESTION_FAILED.arg(error));
+            scheduler->post([alive, serial, error] {
+                if (auto s = alive.lock()) (*s)->end_question(serial, QString(), texts::QUESTION_FAILED.arg(error));
             });
         }
     });
 }
 
-void Supervision::end_question(const QString& speaker, const QString& card) {
+void Supervision::on_answer_delta(int serial, const QString& delta) {
+    if (answer_stream_ && answer_stream_serial_ == serial) answer_stream_->add(delta);
+}
+
+void Supervision::on_answer_discarded(int serial) {
+    if (answer_stream_ && answer_stream_serial_ == serial) answer_stream_->discard();
+}
+
+void Supervision::end_question(int serial, const QString& speaker, const QString& card) {
+    if (answer_stream_ && answer_stream_serial_ == serial) {
+        // The card gives its place to the answer as the pane shows it (or not, a duplicate).
+        if (speaker.isEmpty()) {
+            answer_stream_->discard();
+        } else {
+            answer_stream_->finish();
+        }
+        answer_stream_.reset();
+    }
     if (speaker.isEmpty()) {
         pane_.append_system_notice(card);
     } else {

@@ -31,6 +31,15 @@ public:
     virtual void show_analysis_pending(int index) = 0;
     // Keyboard focus to the transcript (or the main window), so the space bar records again.
     virtual void focus_transcript() = 0;
+    // A reply that is still being written: its card at the end of the transcript, for entry
+    // role `role`, empty at first (the "对方正在输入" sign goes); text appended to its body
+    // in place, the view following the end only while it was at the end. Finish: the complete
+    // message's insert_message_to_display follows and draws it in the card's place. Discard:
+    // the card goes (a failed attempt, a replaced conversation).
+    virtual void start_streaming_card(const QString& role) = 0;
+    virtual void append_streaming_text(const QString& text) = 0;
+    virtual void finish_streaming_card() = 0;
+    virtual void discard_streaming_card() = 0;
 };
 
 // The supervisor column: its cards and its question box.
@@ -57,6 +66,13 @@ public:
     virtual void set_question_pending(bool pending) = 0;
     // A notice of the program as a "系统" card in the pane (a question that failed).
     virtual void append_system_notice(const QString& text) = 0;
+    // The supervisor's answer while it is written, as the transcript's streaming card: a card
+    // of `speaker` at the end of the pane that grows; finished (append_suggestion with the
+    // whole answer follows and decides, as always, whether it is shown) or discarded.
+    virtual void start_streaming_suggestion(const QString& speaker) = 0;
+    virtual void append_streaming_suggestion(const QString& text) = 0;
+    virtual void finish_streaming_suggestion() = 0;
+    virtual void discard_streaming_suggestion() = 0;
 };
 
 // The answer to a save-discard-cancel question; closing the box (Escape) is Cancel.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <thread>
 #include <cstdint>
 
 namespace tessomir {
@@ -221,6 +222,42 @@ void BaiduTTSService::text_to_speech(const QString& text, int voice, const Speec
         if (!played) qCWarning(lcSpeech).noquote() << QStringLiteral("播放失败: ") + path;
     }
     report(true, QStringLiteral("播放完成"));
+}
+
+void BaiduTTSService::speak_pieces(SpeechQueue& queue, int voice, const SpeechCallback& callback) {
+    // Synthesis here, playback on a thread of its own: the next piece is synthesised while one
+    // plays, so the pieces follow each other without the synthesis time between them.
+    SpeechQueue files;   // synthesised, not yet played
+    std::thread playing([&] {
+        while (const std::optional<QString> path = files.take()) {
+            const bool played = play_audio(*path);
+            QFile::remove(*path);
+            if (!played) qCWarning(lcSpeech).noquote() << QStringLiteral("播放失败: ") + *path;
+            // A failed piece or an aborted reply stops the playback after the piece playing.
+            if (queue.aborted()) break;
+        }
+    });
+    int synthesised = 0;
+    bool failed = false;
+    while (const std::optional<QString> piece = queue.take()) {
+        ++synthesised;
+        const std::optional<QString> path = synthesize(*piece, voice);
+        if (!path) {
+            failed = true;
+            queue.abort();
+            break;
+        }
+        files.push(*path);
+        if (queue.aborted()) break;
+    }
+    const bool stopped = failed || queue.aborted();
+    if (stopped) files.abort();
+    files.close();
+    playing.join();
+    // Files the playback did not reach.
+    for (std::optional<QString> left = files.drain_one(); left; left = files.drain_one()) QFile::remove(*left);
+    if (failed && callback) callback(false, QStringLiteral("第 %1 句合成失败").arg(synthesised));
+    if (!stopped && callback) callback(true, QStringLiteral("播放完成"));
 }
 
 QStringList BaiduTTSService::_split_text(const QString& text, int max_length) {

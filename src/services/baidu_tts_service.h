@@ -6,6 +6,7 @@
 #include "services/audio_player.h"
 #include "services/deepseek_service.h"  // Sleeper, real_sleep
 #include "services/http_client.h"
+#include "services/speech_queue.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,13 @@ public:
     // The whole reply: clean, cut, synthesise every piece, then play them; every temporary
     // file is deleted. Runs on the calling thread; the callback gets the outcome.
     void text_to_speech(const QString& text, int voice = 0, const SpeechCallback& callback = {});
+
+    // A reply still being written: its pieces (already cleaned and cut, see IncrementalSplit)
+    // are synthesised as they come and played in order on a thread of its own, the next ones
+    // synthesised while one plays and the text still arrives. A piece that fails to synthesise ends the speech ("第 {n} 句合成失败"),
+    // its unplayed files deleted; an aborted queue stops after the piece playing. Runs on the
+    // calling thread until the queue is closed and played, or aborted.
+    void speak_pieces(SpeechQueue& queue, int voice = 0, const SpeechCallback& callback = {});
 
     static QStringList _split_text(const QString& text, int max_length = 80);
 

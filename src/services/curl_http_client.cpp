@@ -4,7 +4,9 @@
 #include "services/cancel_token.h"
 
 #include <QUrl>
+#include <chrono>
 #include <curl/curl.h>
+#include <exception>
 #include <memory>
 
 namespace tessomir {
@@ -24,25 +26,69 @@ bool has_control_character(const QByteArray& text) {
 }
 
 struct BodySink {
-    QByteArray* body;
+    CURL* handle;
+    HttpResponse* response;
     qint64 limit;
+    const HttpClient::BodyPieces* pieces;   // null: the body is kept in the response
+    qint64 received = 0;
     bool over_limit = false;
+    std::exception_ptr failure;   // thrown by `pieces`, passed on after the transfer
 };
 
 // Returning less than was offered makes libcurl abort the transfer (CURLE_WRITE_ERROR).
 size_t append_body(char* data, size_t size, size_t count, void* target) {
     auto* sink = static_cast<BodySink*>(target);
     const size_t bytes = size * count;
-    if (sink->body->size() + qint64(bytes) > sink->limit) {
+    if (sink->received + qint64(bytes) > sink->limit) {
         sink->over_limit = true;
         return 0;
     }
-    sink->body->append(data, qsizetype(bytes));
+    sink->received += qint64(bytes);
+    if (!sink->pieces) {
+        sink->response->body.append(data, qsizetype(bytes));
+        return bytes;
+    }
+    if (sink->response->status == 0) {
+        curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &sink->response->status);
+        const char* content_type = nullptr;
+        curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_TYPE, &content_type);
+        if (content_type) sink->response->content_type = content_type;
+    }
+    try {
+        (*sink->pieces)(*sink->response, QByteArrayView(data, qsizetype(bytes)));
+    } catch (...) {
+        // An exception must not cross libcurl's C frames.
+        sink->failure = std::current_exception();
+        return 0;
+    }
     return bytes;
 }
 
-// A cancelled job (the program is closing) stops its transfer at the next progress call.
-int stop_when_cancelled(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return job_cancelled() ? 1 : 0; }
+struct Progress {
+    int stall_ms = 0;   // 0: no stall limit
+    curl_off_t last_received = -1;
+    std::chrono::steady_clock::time_point last_change = std::chrono::steady_clock::now();
+    bool stalled = false;
+};
+
+// A cancelled job (the program is closing) stops its transfer at the next progress call, and
+// so does a streamed reply that has sent nothing for its stall limit.
+int watch_progress(void* target, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    if (job_cancelled()) return 1;
+    auto* progress = static_cast<Progress*>(target);
+    if (progress->stall_ms <= 0) return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (received != progress->last_received) {
+        progress->last_received = received;
+        progress->last_change = now;
+        return 0;
+    }
+    if (now - progress->last_change >= std::chrono::milliseconds(progress->stall_ms)) {
+        progress->stalled = true;
+        return 1;
+    }
+    return 0;
+}
 
 // curl_global_init once per process, before the first handle: not every libcurl makes it
 // thread-safe, a function-local static is.
@@ -62,7 +108,14 @@ struct CurlHandle {
 
 class CurlHttpClient final : public HttpClient {
 public:
-    HttpResponse post(const HttpRequest& request) override {
+    HttpResponse post(const HttpRequest& request) override { return perform(request, nullptr); }
+
+    HttpResponse post_streaming(const HttpRequest& request, const BodyPieces& on_piece) override {
+        return perform(request, &on_piece);
+    }
+
+private:
+    HttpResponse perform(const HttpRequest& request, const BodyPieces* pieces) {
         if (!url_is_allowed(request.url))
             throw HttpError(QStringLiteral("refused URL (plain http is only for loopback hosts): %1")
                                 .arg(printable_url(request.url)));
@@ -85,7 +138,14 @@ public:
         curl_easy_setopt(h, CURLOPT_URL, url.constData());
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeout_ms));
+        const bool watch_stall = pieces && request.stall_timeout_ms > 0;
+        if (watch_stall) {
+            // A streamed reply may take longer than any fixed limit; only silence ends it.
+            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 0L);
+            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.stall_timeout_ms));
+        } else {
+            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeout_ms));
+        }
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
@@ -96,14 +156,22 @@ public:
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.headers);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-        BodySink sink{&response.body, request.max_reply_bytes};
+        BodySink sink{h, &response, request.max_reply_bytes, pieces, 0, false, nullptr};
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
         // A declared length above the limit fails before the first byte is read.
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.max_reply_bytes));
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stop_when_cancelled);
+        Progress progress;
+        progress.stall_ms = watch_stall ? request.stall_timeout_ms : 0;
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watch_progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
         const CURLcode code = curl_easy_perform(h);
+        if (sink.failure) std::rethrow_exception(sink.failure);
+        if (progress.stalled)
+            throw HttpError(QStringLiteral("no data received for %1 s (%2)")
+                                .arg(request.stall_timeout_ms / 1000.0)
+                                .arg(printable_url(request.url)));
         if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED)
             throw HttpError(QStringLiteral("reply larger than %1 MB, transfer aborted (%2)")
                                 .arg(request.max_reply_bytes / (1024 * 1024))

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "core/qt_strings.h"
+#include "services/chat_stream_parser.h"
 
 #include <QRandomGenerator>
 
@@ -79,7 +80,7 @@ QString DeepSeekService::chat_once(const std::vector<ChatMessage>& messages, int
     return one_attempt(chat_body(endpoint_.model, messages, 0.9, max_tokens, false));
 }
 
-QString DeepSeekService::one_attempt(const QByteArray& body) const {
+HttpRequest DeepSeekService::attempt_request(const QByteArray& body) const {
     sleeper_(kPauseMin + (kPauseMax - kPauseMin) * QRandomGenerator::global()->generateDouble());
     if (!usable_in_header(api_key_))
         throw Error(QStringLiteral("API Key 含有无效字符（换行或控制字符）"));
@@ -89,16 +90,22 @@ QString DeepSeekService::one_attempt(const QByteArray& body) const {
     request.headers = {{"Authorization", authorization_}, {"Content-Type", "application/json"}};
     request.body = body;
     request.timeout_ms = endpoint_.timeout_ms;
-    const HttpResponse response = http_->post(request);
+    return request;
+}
 
-    if (response.status == 429) throw Error(kRateLimited);
-    if (response.status >= 400 && response.status < 600)
+void DeepSeekService::check_status(long status, const QString& url) const {
+    if (status == 429) throw Error(kRateLimited);
+    if (status >= 400 && status < 600)
         throw Error(QStringLiteral("%1 %2 Error: %3 for url: %4")
-                        .arg(QString::number(response.status),
-                             response.status < 500 ? QStringLiteral("Client") : QStringLiteral("Server"),
-                             reason_phrase(response.status), request.url));
+                        .arg(QString::number(status),
+                             status < 500 ? QStringLiteral("Client") : QStringLiteral("Server"),
+                             reason_phrase(status), url));
+}
 
-    const Json reply = parse_json(response.body);
+namespace {
+
+QString first_choice_content(const QByteArray& body) {
+    const Json reply = parse_json(body);
     const Json* content = nullptr;
     if (reply.is_object() && reply.contains("choices") && reply["choices"].is_array() &&
         !reply["choices"].empty()) {
@@ -110,6 +117,76 @@ QString DeepSeekService::one_attempt(const QByteArray& body) const {
     if (!content || !content->is_string())
         throw Error(QStringLiteral("回复中没有 choices[0].message.content"));
     return json_text(*content);
+}
+
+// How many bytes, after leading white space, tell an event stream from a JSON reply when the
+// reply names no content type ("data:" and "event:" are the longest fields looked for).
+constexpr qsizetype kSniffBytes = 6;
+
+}  // namespace
+
+QString DeepSeekService::one_attempt(const QByteArray& body) const {
+    const HttpRequest request = attempt_request(body);
+    const HttpResponse response = http_->post(request);
+    check_status(response.status, request.url);
+    return first_choice_content(response.body);
+}
+
+QString DeepSeekService::chat_stream(const std::vector<ChatMessage>& messages, const ChatStreamEvents& events,
+                                     double temperature, int max_tokens) const {
+    const QByteArray bytes = chat_body(endpoint_.model, messages, temperature, max_tokens, true);
+    return retry_with_backoff(QStringLiteral("chat"), [&] { return one_stream_attempt(bytes, events); }, sleeper_);
+}
+
+QString DeepSeekService::one_stream_attempt(const QByteArray& body, const ChatStreamEvents& events) const {
+    HttpRequest request = attempt_request(body);
+    request.stall_timeout_ms = endpoint_.timeout_ms;
+
+    enum class Kind { Undecided, Events, Whole, Refused };
+    Kind kind = Kind::Undecided;
+    QByteArray held;   // a whole reply, an error body, or the first bytes while undecided
+    ChatStreamParser parser;
+    bool handed_out = false;
+    auto hand_out = [&](const QStringList& deltas) {
+        for (const QString& delta : deltas) {
+            handed_out = true;
+            if (events.on_delta) events.on_delta(delta);
+        }
+    };
+    try {
+        const HttpResponse head = http_->post_streaming(request, [&](const HttpResponse& h, QByteArrayView piece) {
+            if (kind == Kind::Undecided) {
+                if (h.status >= 400) {
+                    kind = Kind::Refused;
+                } else {
+                    held.append(piece.data(), piece.size());
+                    const QByteArrayView first = QByteArrayView(held).trimmed();
+                    if (h.content_type.isEmpty() && first.size() < kSniffBytes) return;
+                    kind = is_event_stream(h.content_type, first) ? Kind::Events : Kind::Whole;
+                    if (kind == Kind::Events) {
+                        hand_out(parser.feed(held));
+                        held.clear();
+                    }
+                    return;
+                }
+            }
+            if (kind == Kind::Events) {
+                hand_out(parser.feed(piece));
+            } else {
+                held.append(piece.data(), piece.size());
+            }
+        });
+        check_status(head.status, request.url);
+        if (kind == Kind::Undecided)
+            kind = is_event_stream(head.content_type, QByteArrayView(held).trimmed()) ? Kind::Events : Kind::Whole;
+        if (kind == Kind::Whole) return first_choice_content(held);
+        if (!held.isEmpty()) hand_out(parser.feed(held));
+        hand_out(parser.finish());
+        return parser.text();
+    } catch (...) {
+        if (handed_out && events.on_discard) events.on_discard();
+        throw;
+    }
 }
 
 }  // namespace tessomir

@@ -26,6 +26,15 @@ struct ChatEndpoint {
     int timeout_ms = 30000;  // per attempt
 };
 
+// What a streamed chat call reports while it runs, on the calling (worker) thread.
+struct ChatStreamEvents {
+    // The next piece of the answer's text, as soon as it has arrived.
+    std::function<void(const QString& delta)> on_delta;
+    // The attempt that handed out text failed: that text is not the answer (the retry, if
+    // any, starts from nothing).
+    std::function<void()> on_discard;
+};
+
 class DeepSeekService {
 public:
     DeepSeekService(QString api_key, std::shared_ptr<HttpClient> http, ChatEndpoint endpoint = {},
@@ -35,6 +44,12 @@ public:
     // or throws the last failure ("Rate limited" for 429). Safe to call from any thread.
     QString chat(const std::vector<ChatMessage>& messages, double temperature = 0.9,
                  int max_tokens = 2048, bool stream = false) const;
+
+    // chat() with "stream": true: the same request, the answer read as server-sent events and
+    // handed to `events` piece by piece; returns the whole text. The retry policy is chat()'s.
+    // An endpoint that answers with a whole JSON reply is read as chat() reads it.
+    QString chat_stream(const std::vector<ChatMessage>& messages, const ChatStreamEvents& events,
+                        double temperature = 0.9, int max_tokens = 2048) const;
 
     // One attempt with its pause, without the retry policy: the settings dialog's connection
     // test. Returns the content or throws the failure, like chat().
@@ -60,6 +75,10 @@ public:
 
 private:
     QString one_attempt(const QByteArray& body) const;
+    QString one_stream_attempt(const QByteArray& body, const ChatStreamEvents& events) const;
+    // The pause, the key check and the request of one attempt.
+    HttpRequest attempt_request(const QByteArray& body) const;
+    void check_status(long status, const QString& url) const;
 
     QByteArray authorization_;  // "Bearer {key}", fixed at construction
     QString api_key_;

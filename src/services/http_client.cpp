@@ -30,6 +30,14 @@ bool url_is_allowed(const QString& url) {
     return host == QLatin1String("localhost") || host == QLatin1String("::1") || is_loopback_ipv4(host);
 }
 
+HttpResponse HttpClient::post_streaming(const HttpRequest& request, const BodyPieces& on_piece) {
+    HttpResponse response = post(request);
+    const QByteArray body = std::move(response.body);
+    response.body.clear();
+    if (!body.isEmpty()) on_piece(response, body);
+    return response;
+}
+
 QByteArray url_encode(const QString& value) {
     return QUrl::toPercentEncoding(value);
 }

@@ -3,7 +3,9 @@
 #include "core/error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,6 +23,9 @@ struct HttpRequest {
     // A longer reply is aborted and fails as HttpError: a server that never stops sending
     // must not grow the buffer without bound. JSON replies are far smaller than this.
     qint64 max_reply_bytes = kMaxJsonReplyBytes;
+    // Above 0: a reply that is read as it arrives (post_streaming) has no overall time-out;
+    // it fails when no byte has arrived for this long.
+    int stall_timeout_ms = 0;
 };
 
 struct HttpResponse {
@@ -40,6 +45,13 @@ public:
     virtual ~HttpClient() = default;
     // Returns the response whatever its status; throws HttpError when there is none.
     virtual HttpResponse post(const HttpRequest& request) = 0;
+
+    // The pieces of a reply body as they arrive; `head` carries the status and content type.
+    // An exception thrown here stops the transfer and is passed on by post_streaming.
+    using BodyPieces = std::function<void(const HttpResponse& head, QByteArrayView piece)>;
+    // Like post(), but the body goes to `on_piece` as it arrives and the returned response has
+    // none. Without an own implementation: post(), then the whole body as one piece.
+    virtual HttpResponse post_streaming(const HttpRequest& request, const BodyPieces& on_piece);
 };
 
 // libcurl: TLS verification on; plain http only to loopback hosts.

@@ -24,6 +24,8 @@ constexpr Description kTransport[] = {
     {"Server returned nothing", u"服务器没有回应，请稍后再试"},
     {"Failure when receiving data from the peer", u"网络连接中断，请检查网络后重试"},
     {"Failed sending data to the peer", u"网络连接中断，请检查网络后重试"},
+    {"Transferred a partial file", u"回复还没传完连接就断开了，请检查网络后重试"},
+    {"no data received for", u"服务器长时间没有发送数据，连接已中断"},
     {"refused URL", u"服务地址不安全：非本机地址必须使用 https://"},
 };
 

@@ -62,6 +62,61 @@ void CardView::set_font_size(int pixels) {
     setFont(theme_font(pixels));
 }
 
+void CardView::start_growing_card(const QList<TaggedText>& runs, int body_run) {
+    remove_growing_card();
+    GrowingCard card;
+    card.runs = runs;
+    card.body_run = body_run;
+    for (int i = body_run + 1; i < runs.size(); ++i) card.tail += int(runs[i].text.size());
+    growing_ = std::move(card);
+    draw_growing_card();
+    scroll_to_end();
+}
+
+void CardView::draw_growing_card() {
+    const int before = end_position();
+    insert_runs_at_end(growing_->runs);
+    growing_->length = end_position() - before;
+}
+
+void CardView::redraw_growing_card() {
+    if (growing_) draw_growing_card();
+}
+
+void CardView::grow_card(const QString& text) {
+    if (!growing_ || text.isEmpty()) return;
+    // Following the end only while the reader is there: a trainee who scrolled up to read
+    // keeps the place.
+    const QScrollBar* bar = verticalScrollBar();
+    const bool at_end = bar->value() >= bar->maximum() - 2;
+    const int before = end_position();
+    insert_at(end_position() - growing_->tail, text, growing_->runs[growing_->body_run].tags);
+    growing_->length += end_position() - before;
+    growing_->runs[growing_->body_run].text += text;
+    if (at_end) scroll_to_end();
+}
+
+void CardView::append_before_growing_card(const std::function<void()>& append) {
+    if (!growing_) {
+        append();
+        return;
+    }
+    begin_batch();
+    const int end = end_position();
+    delete_range(end - growing_->length, end);
+    append();
+    draw_growing_card();
+    end_batch();
+}
+
+bool CardView::remove_growing_card() {
+    if (!growing_) return false;
+    const int end = end_position();
+    delete_range(end - growing_->length, end);
+    growing_.reset();
+    return true;
+}
+
 void CardView::set_clock(std::function<QDateTime()> clock) {
     clock_ = std::move(clock);
 }

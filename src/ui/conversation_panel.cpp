@@ -142,6 +142,23 @@ void ConversationPanel::show_analysis_pending(int index) {
     chat_display_->insert_loading_marker(tag);
 }
 
+void ConversationPanel::start_streaming_card(const QString& role) {
+    if (!app_) {
+        return;
+    }
+    // The reply shows itself now: the "对方正在输入" sign has done its work.
+    reply_indicator_->set_pending(false);
+    chat_display_->start_streaming_card(app_->role(), role);
+}
+
+void ConversationPanel::append_streaming_text(const QString& text) { chat_display_->grow_card(text); }
+
+void ConversationPanel::end_streaming_card() {
+    chat_display_->remove_growing_card();
+    // A retry is waited for again while the input stays locked.
+    reply_indicator_->set_pending(!send_btn_->isEnabled());
+}
+
 // ---------------------------------------------------------------- input
 
 void ConversationPanel::clear_placeholder() { input_entry_->binding()->clear_placeholder(); }

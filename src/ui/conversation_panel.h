@@ -44,6 +44,10 @@ public:
     void update_analysis_card(int index);
     void reveal_analysis(int index);
     void show_analysis_pending(int index);
+    // The reply being written (the View's streaming card).
+    void start_streaming_card(const QString& role);
+    void append_streaming_text(const QString& text);
+    void end_streaming_card();
 
     // ---- message input and talk button ----
     void clear_placeholder();

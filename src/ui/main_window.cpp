@@ -55,6 +55,7 @@ constexpr int kSaveWaitPollMs = 10;
 
 const QString kMenuApi = QStringLiteral("API 设置");
 const QString kMenuAbout = QStringLiteral("关于");
+const QString kMenuStream = QStringLiteral("流式显示回复");
 
 const QString kTipManageClients = QStringLiteral("选择/管理来访者");
 const QString kTipAddTherapy = QStringLiteral("添加自定义流派");
@@ -144,6 +145,7 @@ void MainWindow::create_widgets(CounselingApp& app) {
     toolbar_->set_client_button_name(app.current_client() ? app.current_client()->name : QString());
     toolbar_->set_font_preset(initial_font_preset(app.config().font_preset));
     app.set_client_style(stored_client_style());
+    app.set_stream_replies(stored_stream_replies());
     toolbar_->set_client_style(app.client_style());
 
     connect_controls();
@@ -356,6 +358,14 @@ void MainWindow::show_settings_menu() {
         settings_menu_->setFont(theme_font(Theme::FONT_SIZE_NORMAL));
         connect(settings_menu_->addAction(kMenuApi), &QAction::triggered, this,
                 &MainWindow::show_api_dialog);
+        stream_action_ = settings_menu_->addAction(kMenuStream);
+        stream_action_->setObjectName(QStringLiteral("stream_replies_action"));
+        stream_action_->setCheckable(true);
+        stream_action_->setChecked(app_->stream_replies());
+        connect(stream_action_, &QAction::toggled, this, [this](bool on) {
+            app_->set_stream_replies(on);
+            store_stream_replies(on);
+        });
         connect(settings_menu_->addAction(kMenuAbout), &QAction::triggered, this,
                 &MainWindow::show_about);
     }
@@ -636,6 +646,25 @@ void MainWindow::append_suggestion(const QString& speaker, const QString& text) 
 }
 
 void MainWindow::append_system_notice(const QString& text) { supervisor_suggestion()->append_notice(text); }
+
+void MainWindow::start_streaming_card(const QString& role) { conversation_->start_streaming_card(role); }
+
+void MainWindow::append_streaming_text(const QString& text) { conversation_->append_streaming_text(text); }
+
+// The complete message's card follows at once, in the same turn of the event loop.
+void MainWindow::finish_streaming_card() { conversation_->end_streaming_card(); }
+
+void MainWindow::discard_streaming_card() { conversation_->end_streaming_card(); }
+
+void MainWindow::start_streaming_suggestion(const QString& speaker) {
+    supervisor_suggestion()->start_streaming_card(speaker);
+}
+
+void MainWindow::append_streaming_suggestion(const QString& text) { supervisor_suggestion()->grow_card(text); }
+
+void MainWindow::finish_streaming_suggestion() { supervisor_suggestion()->remove_growing_card(); }
+
+void MainWindow::discard_streaming_suggestion() { supervisor_suggestion()->remove_growing_card(); }
 
 void MainWindow::reveal_analysis(int index) { conversation_->reveal_analysis(index); }
 

@@ -104,6 +104,14 @@ public:
     void set_question_pending(bool pending) override;
     void append_system_notice(const QString& text) override;
     void wait_with_save_progress(const std::function<bool()>& finished) override;
+    void start_streaming_card(const QString& role) override;
+    void append_streaming_text(const QString& text) override;
+    void finish_streaming_card() override;
+    void discard_streaming_card() override;
+    void start_streaming_suggestion(const QString& speaker) override;
+    void append_streaming_suggestion(const QString& text) override;
+    void finish_streaming_suggestion() override;
+    void discard_streaming_suggestion() override;
 
     // ---- the window's own operations ----
     void update_button_styles();
@@ -154,6 +162,8 @@ public:
     ToolTip* therapy_tooltip() const { return therapy_tip_; }
     CounselingApp* app() const { return app_; }
     QMenu* settings_menu() const { return settings_menu_; }
+    // The settings menu's checkable "流式显示回复" (made with the menu).
+    QAction* stream_action() const { return stream_action_; }
     ExportMenu* export_menu() const { return export_menu_; }
     // The dialog opened last from the window while it is still open (API, about, clients,
     // history), else nullptr.
@@ -195,6 +205,7 @@ private:
     SupervisorPanel* supervisor_ = nullptr;
     WindowInputFilter* input_filter_ = nullptr;
     QMenu* settings_menu_ = nullptr;
+    QAction* stream_action_ = nullptr;
     ExportMenu* export_menu_ = nullptr;
     QPointer<QDialog> open_dialog_;
     QPointer<SaveProgressDialog> save_progress_;

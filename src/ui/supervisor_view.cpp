@@ -27,10 +27,21 @@ bool SupervisorView::append_suggestion(const QString& speaker, const QString& te
 
     const auto runs = cards::supervisor_card(speaker, text,
                                              now().toString(QStringLiteral("HH:mm:ss")));
-    insert_runs_at_end(runs);
+    append_before_growing_card([&] { insert_runs_at_end(runs); });
     config_tags();
     scroll_to_end();
     return true;
+}
+
+void SupervisorView::start_streaming_card(const QString& speaker) {
+    config_tags();
+    const auto runs = cards::supervisor_card(speaker, QString(), now().toString(QStringLiteral("HH:mm:ss")));
+    for (int i = 0; i < runs.size(); ++i) {
+        if (runs[i].tags.contains(cards::tag::SV_BODY)) {
+            start_growing_card(runs, i);
+            return;
+        }
+    }
 }
 
 void SupervisorView::append_notice(const QString& text) {
@@ -40,7 +51,7 @@ void SupervisorView::append_notice(const QString& text) {
             run.text = cards::SPEAKER_SYSTEM;
         }
     }
-    insert_runs_at_end(runs);
+    append_before_growing_card([&] { insert_runs_at_end(runs); });
     config_tags();
     scroll_to_end();
 }
@@ -65,6 +76,7 @@ bool SupervisorView::add_answer_card(const QString& answer) {
 void SupervisorView::clear_supervisor() {
     clear_text();
     fingerprints_.clear();
+    redraw_growing_card();   // an answer still being written stays
 }
 
 }  // namespace tessomir::ui

@@ -26,6 +26,8 @@ public:
     bool add_failure_card(const QString& error);          // "💡 建议：分析请求失败: {error}"
     bool add_question_card(const QString& question);      // the trainee's own card
     bool add_answer_card(const QString& answer);          // the supervisor's answer
+    // The growing card of an answer being written, for `speaker` (see CardView).
+    void start_streaming_card(const QString& speaker);
     // Removes every card and forgets every fingerprint.
     void clear_supervisor();
 

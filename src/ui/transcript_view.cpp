@@ -75,10 +75,26 @@ void TranscriptView::append_card(const QString& trainee_role, const QString& rol
     }
     config_chat_card_tags();
     begin_batch();
-    draw_card(trainee_role, role, content, analysis, index,
-              now().toString(QStringLiteral("HH:mm")), analyzing || has_analysis(analysis));
+    append_before_growing_card([&] {
+        draw_card(trainee_role, role, content, analysis, index,
+                  now().toString(QStringLiteral("HH:mm")), analyzing || has_analysis(analysis));
+    });
     end_batch();
     scroll_to_end();
+}
+
+void TranscriptView::start_streaming_card(const QString& trainee_role, const QString& role) {
+    config_chat_card_tags();
+    QList<cards::CardRun> runs;
+    int body = -1;
+    for (const cards::CardRun& run : cards::transcript_card(
+             {trainee_role, role, QString(), Json(), -1, now().toString(QStringLiteral("HH:mm"))})) {
+        // The icon comes with the complete message: there is nothing to analyse yet.
+        if (run.text == cards::ICON) continue;
+        if (run.tags.contains(cards::tag::CARD_BODY)) body = int(runs.size());
+        runs.append(run);
+    }
+    if (body >= 0) start_growing_card(runs, body);
 }
 
 void TranscriptView::refresh_display(const QList<ConversationMessage>& messages,
@@ -100,6 +116,7 @@ void TranscriptView::refresh_display(const QList<ConversationMessage>& messages,
         draw_card(trainee_role, m.role, m.content, m.analysis, i, fmt_timestamp(m.timestamp),
                   has_analysis(m.analysis) || analyzing.contains(i));
     }
+    redraw_growing_card();
     end_batch();
     config_chat_card_tags();
 

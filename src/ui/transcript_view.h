@@ -33,6 +33,9 @@ public:
     // in the view: then only a redraw shows the result.
     bool apply_analysis_in_place(int index, const ConversationMessage& message,
                                  const QString& trainee_role, bool analyzing);
+    // The growing card of a reply being written (see CardView): the card of entry role `role`
+    // with an empty body and no analysis icon yet.
+    void start_streaming_card(const QString& trainee_role, const QString& role);
     // Once idle (after any pending scroll of a redraw): scrolls the least needed to show the
     // position `lines` lines below the icon of entry `index`, then the icon itself.
     void scroll_to_icon_and_below(int index, int lines = 6);

@@ -10,6 +10,7 @@ namespace tessomir::ui {
 
 namespace {
 const QString kClientStyleKey = QStringLiteral("client_style");
+const QString kStreamRepliesKey = QStringLiteral("stream_replies");
 const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kMaximizedKey = QStringLiteral("window/maximized");
 }  // namespace
@@ -27,6 +28,16 @@ QString stored_client_style() {
 void store_client_style(const QString& style) {
     QSettings settings(ui_settings_file(), QSettings::IniFormat);   // written through QSaveFile
     settings.setValue(kClientStyleKey, style);
+}
+
+bool stored_stream_replies() {
+    const QSettings settings(ui_settings_file(), QSettings::IniFormat);
+    return settings.value(kStreamRepliesKey, true).toBool();
+}
+
+void store_stream_replies(bool on) {
+    QSettings settings(ui_settings_file(), QSettings::IniFormat);
+    settings.setValue(kStreamRepliesKey, on);
 }
 
 void store_window_geometry(const QRect& normal, bool maximized) {

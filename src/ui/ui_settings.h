@@ -17,6 +17,10 @@ QString ui_settings_file();
 QString stored_client_style();
 void store_client_style(const QString& style);
 
+// Whether replies are shown as they are written ("流式显示回复"); on when nothing is stored.
+bool stored_stream_replies();
+void store_stream_replies(bool on);
+
 // The main window's normal geometry (its own area, frame excluded) and whether it was
 // maximised, kept when the window closes.
 void store_window_geometry(const QRect& normal, bool maximized);

@@ -100,6 +100,43 @@ TEST(EndToEnd, TypedMessageReachesTheServerAndTheReplyIsShownAndLogged) {
     }
 }
 
+TEST(EndToEnd, AStreamedReplyGrowsInTheWindowAndIsLoggedWhenComplete) {
+    E2eProgram program;
+    FakeChatServer& server = program.server;
+    auto gate = std::make_shared<test::ChunkGate>();
+    const QStringList deltas{QStringLiteral("我在，"), QStringLiteral("慢慢说。")};
+    // The second delta arrives cut inside its "data:" line and inside a character.
+    std::vector<QByteArray> chunks = FakeChatServer::event_chunks(deltas);
+    const QByteArray second = chunks[2];
+    chunks[2] = second.left(3);
+    chunks.insert(chunks.begin() + 3, second.mid(3, second.indexOf("\xE6\x85\xA2") + 1 - 3));
+    chunks.insert(chunks.begin() + 4, second.mid(second.indexOf("\xE6\x85\xA2") + 1));
+    server.reply_stream(chunks, gate);
+    ui::MainWindow& window = program.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(program.app().stream_replies()) << "on by default";
+
+    ui::InputBox* box = window.input_entry();
+    box->setFocus();
+    type_text(box, QStringLiteral("最近睡不好"));
+    QTest::keyClick(box, Qt::Key_Return);
+    gate->release(2);
+    ui::TranscriptView* transcript = window.chat_display();
+    ASSERT_TRUE(wait_until([&] { return transcript->growing_card_text() == QStringLiteral("  我在，"); }));
+    EXPECT_FALSE(window.send_btn()->isEnabled());
+    EXPECT_EQ(daily_log_records(program.home.home()).size(), 2u) << "the reply is logged only when complete";
+
+    gate->open();
+    ASSERT_TRUE(wait_until([&] { return window.send_btn()->isEnabled(); }));
+    EXPECT_FALSE(transcript->has_growing_card());
+    const QString shown = transcript->plain_text();
+    EXPECT_EQ(shown.count(QStringLiteral("我在，慢慢说。")), 1) << "one card with the reply: " << shown.toStdString();
+    const std::vector<Json> records = daily_log_records(program.home.home());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].at("content"), "我在，慢慢说。");
+    EXPECT_TRUE(server.chat_requests().front().body.contains("\"stream\":true"));
+}
+
 TEST(EndToEnd, QuestionWithAQuoteIsAskedWithTheFullPassage) {
     E2eProgram program;
     FakeChatServer& server = program.server;

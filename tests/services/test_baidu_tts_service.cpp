@@ -1,5 +1,6 @@
 #include "services/baidu_tts_service.h"
 
+#include "core/speech_text.h"
 #include "core/text.h"
 #include "support/fake_baidu_server.h"
 #include "support/log_capture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -39,12 +41,19 @@ public:
         std::lock_guard lock(mutex);
         QFile file(path);
         calls.push_back({path, timeout_seconds, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
+        played.notify_all();
         if (outcomes.empty()) return PlayOutcome::played();
         PlayOutcome next = outcomes.front();
         outcomes.pop_front();
         return next;
     }
+    // Waits (10 s at most) until n files have been handed to the player.
+    bool wait_for_calls(size_t n) {
+        std::unique_lock lock(mutex);
+        return played.wait_for(lock, std::chrono::seconds(10), [&] { return calls.size() >= n; });
+    }
     std::mutex mutex;
+    std::condition_variable played;
     std::vector<Call> calls;
     std::deque<PlayOutcome> outcomes;
 };
@@ -381,6 +390,92 @@ TEST_F(BaiduTts, NoLogLineCarriesTheSecretKeyOrTheToken) {
         EXPECT_FALSE(line.text.contains(QString::fromLatin1(url_encode(kToken)))) << line.text.toStdString();
         EXPECT_FALSE(line.text.contains(kSecret)) << line.text.toStdString();
     }
+}
+
+
+// The "tex" field of every synthesis request, in order.
+QStringList synthesised_texts(const FakeBaiduServer& server) {
+    QStringList out;
+    for (const auto& r : server.tts_requests()) {
+        for (const auto& [name, value] : FakeBaiduServer::form_fields(r.body))
+            if (name == "tex") out << QString::fromUtf8(value);
+    }
+    return out;
+}
+
+TEST_F(BaiduTts, AStreamedReplyIsSynthesisedPieceByPieceExactlyAsTheWholeReply) {
+    server.set_default_token(kToken);
+    server.set_default_audio();
+    const QString reply = QStringLiteral("（点头）我明白。") + three_pieces() + QStringLiteral("你愿意多说一点吗？");
+    auto whole = make_service();
+    ASSERT_EQ(speak(*whole, reply), std::make_pair(true, QStringLiteral("播放完成")));
+    const QStringList expected = synthesised_texts(server);
+    ASSERT_EQ(expected, BaiduTTSService::_split_text(clean_text(reply)));
+    const auto whole_plays = player->calls.size();
+    server.clear_requests();
+
+    // The pieces are fed as they become final, three characters at a time, while the job runs.
+    auto streamed = make_service();
+    SpeechQueue queue;
+    std::pair<bool, QString> result{false, QStringLiteral("<no callback>")};
+    std::thread job([&] { streamed->speak_pieces(queue, 4197, [&](bool ok, const QString& m) { result = {ok, m}; }); });
+    IncrementalSplit split;
+    for (qsizetype at = 0; at < reply.size(); at += 3)
+        for (const QString& piece : split.append(reply.mid(at, 3))) queue.push(piece);
+    for (const QString& piece : split.finish()) queue.push(piece);
+    queue.close();
+    job.join();
+
+    EXPECT_EQ(result, std::make_pair(true, QStringLiteral("播放完成")));
+    EXPECT_EQ(synthesised_texts(server), expected);
+    ASSERT_EQ(player->calls.size(), whole_plays * 2);
+    for (size_t i = 0; i < whole_plays; ++i) EXPECT_EQ(player->calls[whole_plays + i].content, player->calls[i].content);
+    EXPECT_TRUE(wav_files_left().isEmpty());
+}
+
+TEST_F(BaiduTts, TheFirstPieceIsPlayedBeforeTheReplyHasEnded) {
+    server.set_default_token(kToken);
+    server.set_default_audio();
+    auto service = make_service();
+    SpeechQueue queue;
+    std::thread job([&] { service->speak_pieces(queue, 4197); });
+    queue.push(QStringLiteral("第一句"));
+    // Played while the queue is still open: the rest of the reply has not come yet.
+    EXPECT_TRUE(player->wait_for_calls(1));
+    queue.push(QStringLiteral("第二句"));
+    queue.close();
+    job.join();
+    EXPECT_EQ(player->calls.size(), 2u);
+}
+
+TEST_F(BaiduTts, AStreamedPieceThatFailsEndsTheSpeechAndLeavesNoFile) {
+    server.set_default_token(kToken);
+    server.reply_audio();
+    server.reply_tts(500, "busy", "text/plain");
+    auto service = make_service();
+    SpeechQueue queue;
+    queue.push(QStringLiteral("一"));
+    queue.push(QStringLiteral("二"));
+    queue.push(QStringLiteral("三"));
+    queue.close();
+    std::pair<bool, QString> result;
+    service->speak_pieces(queue, 4197, [&](bool ok, const QString& m) { result = {ok, m}; });
+    EXPECT_EQ(result, std::make_pair(false, QStringLiteral("第 2 句合成失败")));
+    EXPECT_EQ(server.tts_requests().size(), 2u);
+    EXPECT_TRUE(wav_files_left().isEmpty());
+}
+
+TEST_F(BaiduTts, AnAbortedStreamStopsWithoutAReport) {
+    server.set_default_token(kToken);
+    server.set_default_audio();
+    auto service = make_service();
+    SpeechQueue queue;
+    bool reported = false;
+    std::thread job([&] { service->speak_pieces(queue, 4197, [&](bool, const QString&) { reported = true; }); });
+    queue.abort();
+    job.join();
+    EXPECT_FALSE(reported);
+    EXPECT_TRUE(server.tts_requests().empty());
 }
 
 }  // namespace

@@ -19,11 +19,7 @@ const QString kKey = QStringLiteral("sk-test-5EcReT-7f3a");
 
 class ChatTest : public ::testing::Test {
 protected:
-    DeepSeekService service(int timeout_ms = 3000) {
-        return DeepSeekService(kKey, make_curl_http_client(),
-                               ChatEndpoint{server.base_url(), QStringLiteral("deepseek-chat"), timeout_ms},
-                               sleeper.sleeper());
-    }
+    DeepSeekService service(int timeout_ms = 3000) { return test::chat_client_of(server, kKey, sleeper, timeout_ms); }
     const std::vector<ChatMessage> one_message{{QStringLiteral("user"), QStringLiteral("你好")}};
 
     void expect_no_key_anywhere(const QString& error_text) {

@@ -137,7 +137,36 @@ void FakeHttpServer::Impl::handle(const httplib::Request& req, std::string body,
 
     res.status = reply.status;
     for (const auto& [name, value] : reply.extra_headers) res.set_header(to_std(name), to_std(value));
-    if (reply.endless) {
+    if (!reply.chunks.empty()) {
+        struct Cursor {
+            size_t next = 0;
+        };
+        auto cursor = std::make_shared<Cursor>();
+        res.set_chunked_content_provider(
+            to_std(reply.content_type), [this, reply, cursor](size_t, httplib::DataSink& sink) {
+                auto stopping_now = [this] {
+                    std::lock_guard guard(mutex);
+                    return stopping;
+                };
+                if (cursor->next == reply.chunks.size()) {
+                    if (reply.drop_after_chunks) return false;
+                    sink.done();
+                    return true;
+                }
+                if (cursor->next > 0 && reply.chunk_interval_ms > 0) {
+                    std::unique_lock wait(mutex);
+                    if (stop_cv.wait_for(wait, std::chrono::milliseconds(reply.chunk_interval_ms),
+                                         [this] { return stopping; }))
+                        return false;
+                }
+                if (reply.gate && !reply.gate->wait_turn(stopping_now)) return false;
+                if (stopping_now()) return false;
+                const QByteArray& chunk = reply.chunks[cursor->next++];
+                const bool ok = sink.write(chunk.constData(), size_t(chunk.size()));
+                if (reply.gate) reply.gate->mark_written();
+                return ok;
+            });
+    } else if (reply.endless) {
         const std::string chunk = to_std(reply.body);
         res.set_chunked_content_provider(to_std(reply.content_type), [this, chunk](size_t, httplib::DataSink& sink) {
             {
@@ -161,6 +190,51 @@ ScriptedReply FakeHttpServer::Impl::next_reply_locked(const QByteArray& path) {
     }
     if (auto def = defaults.find(path); def != defaults.end()) return def->second;
     return ScriptedReply{404, "no reply scripted for " + path, "text/plain", 0, {}};
+}
+
+void ChunkGate::release(int n) {
+    {
+        std::lock_guard lock(mutex_);
+        allowed_ += n;
+    }
+    cv_.notify_all();
+}
+
+void ChunkGate::open() {
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    cv_.notify_all();
+}
+
+bool ChunkGate::wait_written(int n) const {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return written_ >= n; });
+}
+
+int ChunkGate::written() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+bool ChunkGate::wait_turn(const std::function<bool()>& stop) {
+    std::unique_lock lock(mutex_);
+    // Woken by a release; the short wait only lets a server that is shutting down give up.
+    while (!open_ && allowed_ == 0) {
+        if (stop()) return false;
+        cv_.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    if (!open_) --allowed_;
+    return true;
+}
+
+void ChunkGate::mark_written() {
+    {
+        std::lock_guard lock(mutex_);
+        ++written_;
+    }
+    cv_.notify_all();
 }
 
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {

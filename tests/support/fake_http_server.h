@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,29 @@
 #include <vector>
 
 namespace tessomir::test {
+
+// Lets the chunks of a streamed reply go when the test says so, and tells how many went.
+class ChunkGate {
+public:
+    // Lets n more chunks be written.
+    void release(int n = 1);
+    // Lets every chunk, now and later, be written.
+    void open();
+    // Waits until n chunks have been written (or 10 s passed); false on the time-out.
+    bool wait_written(int n) const;
+    int written() const;
+
+    // The server's side: waits until the next chunk may go; false when `stop` says to give up.
+    bool wait_turn(const std::function<bool()>& stop);
+    void mark_written();
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    int allowed_ = 0;
+    int written_ = 0;
+    bool open_ = false;
+};
 
 struct ScriptedReply {
     ScriptedReply() = default;
@@ -38,6 +62,13 @@ struct ScriptedReply {
     std::vector<std::pair<QByteArray, QByteArray>> extra_headers;  // e.g. Location
     // Sends the body over and over as chunks until the client hangs up: a reply that never ends.
     bool endless = false;
+    // Non-empty: the body is these chunks instead, each written and flushed on its own (after
+    // delay_ms for the first), `chunk_interval_ms` apart, each only when `gate` lets it.
+    std::vector<QByteArray> chunks;
+    int chunk_interval_ms = 0;
+    std::shared_ptr<ChunkGate> gate;
+    // After the last chunk the connection is dropped instead of ending the body.
+    bool drop_after_chunks = false;
 };
 
 struct RecordedRequest {

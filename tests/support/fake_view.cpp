@@ -116,6 +116,38 @@ void FakeView::append_suggestion(const QString& speaker, const QString& text) {
     cards.push_back({speaker, text});
     log(QStringLiteral("append_suggestion"), {speaker, text});
 }
+void FakeView::start_streaming_card(const QString& role) {
+    streaming_card = QString();
+    log(QStringLiteral("start_streaming_card"), {role});
+}
+void FakeView::append_streaming_text(const QString& text) {
+    if (streaming_card) *streaming_card += text;
+    log(QStringLiteral("append_streaming_text"), {text});
+}
+void FakeView::finish_streaming_card() {
+    streaming_card.reset();
+    log(QStringLiteral("finish_streaming_card"));
+}
+void FakeView::discard_streaming_card() {
+    streaming_card.reset();
+    log(QStringLiteral("discard_streaming_card"));
+}
+void FakeView::start_streaming_suggestion(const QString& speaker) {
+    streaming_suggestion = QString();
+    log(QStringLiteral("start_streaming_suggestion"), {speaker});
+}
+void FakeView::append_streaming_suggestion(const QString& text) {
+    if (streaming_suggestion) *streaming_suggestion += text;
+    log(QStringLiteral("append_streaming_suggestion"), {text});
+}
+void FakeView::finish_streaming_suggestion() {
+    streaming_suggestion.reset();
+    log(QStringLiteral("finish_streaming_suggestion"));
+}
+void FakeView::discard_streaming_suggestion() {
+    streaming_suggestion.reset();
+    log(QStringLiteral("discard_streaming_suggestion"));
+}
 void FakeView::update_analysis_card(int index) {
     log(QStringLiteral("update_analysis_card"), {QString::number(index)});
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     QString hint;                       // the status-bar hint now
     std::vector<int> inserted_indices;  // the message index of every insert_message_to_display
     bool input_locked = false;
+    // The text of the streaming card and of the streaming supervisor card now; absent: none.
+    std::optional<QString> streaming_card;
+    std::optional<QString> streaming_suggestion;
     bool progress_open = false;
     bool question_pending = false;
     int create_widgets_count = 0;
@@ -105,6 +109,14 @@ public:
     void append_system_notice(const QString& text) override;
     void show_talk_button(bool recording) override;
     void focus_transcript() override;
+    void start_streaming_card(const QString& role) override;
+    void append_streaming_text(const QString& text) override;
+    void finish_streaming_card() override;
+    void discard_streaming_card() override;
+    void start_streaming_suggestion(const QString& speaker) override;
+    void append_streaming_suggestion(const QString& text) override;
+    void finish_streaming_suggestion() override;
+    void discard_streaming_suggestion() override;
 
 private:
     void log(const QString& name, const QStringList& args = {});

@@ -6,9 +6,11 @@
 #include "ui/dialogs/client_manager_dialog.h"
 #include "ui/export_menu.h"
 #include "ui/toolbar.h"
+#include "ui/ui_settings.h"
 
 #include <QComboBox>
 #include <QMenu>
+#include <QSettings>
 #include <QScreen>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -66,12 +68,47 @@ TEST(WindowDialogs, SettingsMenuPopsUpUnderItsButton) {
     const QRect screen = menu->screen()->availableGeometry();
     EXPECT_EQ(menu->pos().y(), wanted.y());
     EXPECT_EQ(menu->pos().x(), std::min(wanted.x(), screen.right() + 1 - menu->width()));
-    ASSERT_EQ(menu->actions().size(), 2);
+    ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("API 设置"));
-    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("关于"));
-    menu->actions()[1]->trigger();
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("流式显示回复"));
+    EXPECT_TRUE(menu->actions()[1]->isCheckable());
+    EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("关于"));
+    menu->actions()[2]->trigger();
     menu->hide();
     EXPECT_NE(qobject_cast<AboutDialog*>(h.window->open_dialog()), nullptr);
+}
+
+TEST(WindowDialogs, StreamingIsOnAtFirstAndTheChoiceIsRememberedOutsideTheDataFiles) {
+    test::TempHome home;
+    auto start = [&home](const std::function<void(ui::MainWindow&, CounselingApp&)>& use) {
+        test::ManualScheduler scheduler;
+        test::InlineWorkerPool pool;
+        test::ScriptedBoxes boxes;
+        auto window = std::make_unique<ui::MainWindow>(scheduler, &boxes);
+        auto app = std::make_unique<CounselingApp>(*window, scheduler, pool, test::test_context(home));
+        use(*window, *app);
+        app.reset();
+    };
+    start([&](ui::MainWindow& window, CounselingApp& app) {
+        EXPECT_TRUE(app.stream_replies());
+        window.toolbar()->settings_btn->click();
+        QAction* action = window.stream_action();
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isChecked());
+        const QByteArray data_before = home.read(QStringLiteral("counseling_config.json"));
+        action->trigger();
+        window.settings_menu()->hide();
+        EXPECT_FALSE(app.stream_replies());
+        EXPECT_EQ(home.read(QStringLiteral("counseling_config.json")), data_before);
+        EXPECT_EQ(QSettings(ui::ui_settings_file(), QSettings::IniFormat).value(QStringLiteral("stream_replies")).toBool(),
+                  false);
+    });
+    start([&](ui::MainWindow& window, CounselingApp& app) {
+        EXPECT_FALSE(app.stream_replies());
+        window.toolbar()->settings_btn->click();
+        EXPECT_FALSE(window.stream_action()->isChecked());
+        window.settings_menu()->hide();
+    });
 }
 
 TEST(WindowDialogs, AddingTherapiesFromTheToolbar) {

@@ -132,5 +132,27 @@ TEST_F(SupervisorTest, AppendingScrollsToTheEnd) {
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+TEST_F(SupervisorTest, AStreamedAnswerGrowsLastAndEndsAsItsCard) {
+    view.append_suggestion(QStringLiteral("我"), QStringLiteral("怎么回应？"));
+    view.start_streaming_card(QStringLiteral("督导师"));
+    view.grow_card(QStringLiteral("先共情，"));
+    // A suggestion that arrives meanwhile goes before the growing card.
+    view.add_suggestion_card(QStringLiteral("多停顿"));
+    view.grow_card(QStringLiteral("再提问。"));
+    EXPECT_EQ(view.plain_text(), card(QStringLiteral("我"), QStringLiteral("怎么回应？")) +
+                                     card(QStringLiteral("督导师"), QStringLiteral("💡 建议：多停顿")) +
+                                     card(QStringLiteral("督导师"), QStringLiteral("先共情，再提问。")));
+    EXPECT_TRUE(view.remove_growing_card());
+    view.append_suggestion(QStringLiteral("督导师"), QStringLiteral("先共情，再提问。"));
+
+    SupervisorView direct;
+    direct.set_clock([] { return QDateTime(QDate(2026, 5, 1), QTime(9, 8, 7)); });
+    direct.append_suggestion(QStringLiteral("我"), QStringLiteral("怎么回应？"));
+    direct.add_suggestion_card(QStringLiteral("多停顿"));
+    direct.append_suggestion(QStringLiteral("督导师"), QStringLiteral("先共情，再提问。"));
+    EXPECT_EQ(view.plain_text(), direct.plain_text());
+    for (const QString& tag : direct.tag_names()) EXPECT_EQ(view.tag_ranges(tag), direct.tag_ranges(tag));
+}
+
 }  // namespace
 }  // namespace tessomir::ui

@@ -578,5 +578,92 @@ TEST_F(TranscriptTest, InPlaceUpdateNeedsTheIconInTheView) {
     EXPECT_EQ(view.plain_text(), before);
 }
 
+// ---- a streamed reply's card, against a full redraw ----
+
+class StreamedCard : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override {
+        for (TranscriptView* v : {&streamed, &redrawn}) {
+            v->resize(600, 400);
+            v->set_clock([] { return QDateTime(QDate(2026, 5, 1), QTime(21, 7)); });
+            v->show();
+        }
+        QCoreApplication::processEvents();
+        messages = fresh();
+        for (int k = 0; k < 12; ++k) {
+            messages << msg(QStringLiteral("user"), QStringLiteral("第%1句：最近总是睡不好。").arg(k))
+                     << msg(QStringLiteral("assistant"), QStringLiteral("第%1句回答：能多说说吗？").arg(k));
+        }
+    }
+    TranscriptView streamed;
+    TranscriptView redrawn;
+    QList<ConversationMessage> messages;
+};
+
+TEST_P(StreamedCard, GrowsInPlaceAndEndsExactlyAsAFullRedraw) {
+    const QString role = GetParam();
+    streamed.refresh_display(messages, role, {}, false);
+    streamed.flush_pending_scrolls();
+    const int before = streamed.end_position();
+    const QString earlier = streamed.plain_text();
+
+    streamed.start_streaming_card(role, QStringLiteral("assistant"));
+    const QStringList deltas = {QStringLiteral("我"), QStringLiteral("明白 12 点"), QStringLiteral("😀，慢慢说。")};
+    QString shown;
+    for (const QString& d : deltas) {
+        streamed.grow_card(d);
+        shown += d;
+        // Only the end changed: the earlier cards are the same text, and the card body holds
+        // the text so far.
+        EXPECT_EQ(streamed.text_range(0, before), earlier);
+        EXPECT_TRUE(streamed.plain_text().contains(QStringLiteral("  ") + shown + QLatin1Char('\n')));
+        EXPECT_EQ(streamed.tag_ranges(cards::icon_tag(int(messages.size()))).size(), 0);
+    }
+    // An analysis shown in place on an earlier card, and a full redraw, leave the growing
+    // card growing at the end.
+    const int counsellor = role == CLIENT ? 3 : 2;   // the model's entry, or the trainee's
+    messages[counsellor].analysis = Json{{"technique", "共情"}, {"goal", "信任"}, {"highlight", "温和"}};
+    streamed.apply_analysis_in_place(counsellor, messages[counsellor], role, false);
+    streamed.refresh_display(messages, role, {}, true);
+    streamed.grow_card(QStringLiteral("好吗？"));
+    EXPECT_TRUE(streamed.plain_text().contains(QStringLiteral("慢慢说。好吗？\n")));
+
+    // The complete message takes the card's place.
+    EXPECT_TRUE(streamed.remove_growing_card());
+    messages << msg(QStringLiteral("assistant"), shown + QStringLiteral("好吗？"), Json(),
+                    QStringLiteral("2026-05-01T21:07:00.000000"));
+    const int index = int(messages.size()) - 1;
+    streamed.append_card(role, messages.back().role, messages.back().content, messages.back().analysis, index, false);
+    redrawn.refresh_display(messages, role, {}, false);
+    streamed.flush_pending_scrolls();
+    redrawn.flush_pending_scrolls();
+
+    EXPECT_EQ(streamed.plain_text(), redrawn.plain_text());
+    EXPECT_EQ(first_difference(*streamed.document(), *redrawn.document()), "");
+    for (const QString& tag : redrawn.tag_names()) {
+        EXPECT_EQ(streamed.tag_ranges(tag), redrawn.tag_ranges(tag)) << tag.toStdString();
+        EXPECT_EQ(streamed.tag_style(tag), redrawn.tag_style(tag)) << tag.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRoles, StreamedCard, testing::Values(CLIENT, COUNSELOR));
+
+TEST_F(TranscriptTest, AStreamedCardFollowsTheEndOnlyWhileTheReaderIsThere) {
+    QList<ConversationMessage> messages = fresh();
+    for (int k = 0; k < 40; ++k) messages << msg(QStringLiteral("user"), QStringLiteral("第%1句").arg(k));
+    view.refresh_display(messages, CLIENT, {}, false);
+    view.flush_pending_scrolls();
+    view.start_streaming_card(CLIENT, QStringLiteral("assistant"));
+    QScrollBar* bar = view.verticalScrollBar();
+    view.grow_card(QStringLiteral("很长的回复。").repeated(40));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(bar->maximum() / 2);
+    const int kept = bar->value();
+    view.grow_card(QStringLiteral("更多的文字。").repeated(40));
+    EXPECT_EQ(bar->value(), kept);
+    EXPECT_TRUE(view.remove_growing_card());
+    EXPECT_FALSE(view.plain_text().contains(QStringLiteral("很长的回复")));
+}
+
 }  // namespace
 }  // namespace tessomir::ui
