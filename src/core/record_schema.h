@@ -1,0 +1,118 @@
+#pragma once
+// The members of the persisted records, said once: their names in file order, their kinds and
+// the rules of reading them. The store reader, the store writer and the JSON tree conversion
+// all walk these tables, so a member added or renamed here is read, written and converted alike.
+#include "core/records.h"
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
+namespace tessomir::schema {
+
+enum class Kind {
+    Text,      // a JSON string
+    Integer,   // a JSON number, saturated at the int range
+    Mapping,   // a JSON object, kept as written
+    Value,     // any JSON value, kept as written
+    Records,   // an array of nested records
+};
+
+enum Rule : unsigned {
+    None = 0,
+    NullIsMissing = 1,     // a null reads as the member's default (absent values are written as null)
+    Required = 2,          // a record without it is unreadable
+    NullWrittenEmpty = 4,  // a null mapping is written as {}
+};
+
+template <typename Record, typename T>
+struct Member {
+    const char* name;
+    T Record::*field;
+    Kind kind;
+    unsigned rules = None;
+};
+
+template <typename Record, typename T>
+Member(const char*, T Record::*, Kind, unsigned) -> Member<Record, T>;
+template <typename Record, typename T>
+Member(const char*, T Record::*, Kind) -> Member<Record, T>;
+
+template <typename Record>
+struct Table;
+
+template <>
+struct Table<SessionMessage> {
+    static constexpr const char* what = "消息";
+    static constexpr bool unknown_is_error = true;
+    static constexpr auto members = std::make_tuple(
+        Member{"speaker", &SessionMessage::speaker, Kind::Text, Required},
+        Member{"content", &SessionMessage::content, Kind::Text, Required},
+        Member{"analysis", &SessionMessage::analysis, Kind::Value},
+        Member{"timestamp", &SessionMessage::timestamp, Kind::Text, NullIsMissing});
+    // A missing timestamp becomes the time of reading.
+    static SessionMessage finish(SessionMessage m) {
+        return SessionMessage(std::move(m.speaker), std::move(m.content), std::move(m.analysis),
+                              std::move(m.timestamp));
+    }
+};
+
+template <>
+struct Table<Session> {
+    static constexpr const char* what = "咨询记录";
+    static constexpr bool unknown_is_error = false;   // read in full, then ignored
+    static constexpr auto members = std::make_tuple(
+        Member{"round", &Session::round, Kind::Integer, NullIsMissing},
+        Member{"timestamp", &Session::timestamp, Kind::Text, NullIsMissing},
+        Member{"messages", &Session::messages, Kind::Records, NullIsMissing},
+        Member{"summary", &Session::summary, Kind::Text, NullIsMissing},
+        Member{"state_after", &Session::state_after, Kind::Mapping, NullIsMissing});
+    static Session finish(Session s) {
+        return Session(s.round, std::move(s.timestamp), std::move(s.messages), std::move(s.summary),
+                       std::move(s.state_after));
+    }
+};
+
+template <>
+struct Table<ClientProfile> {
+    static constexpr const char* what = "来访者档案";
+    static constexpr bool unknown_is_error = true;
+    static constexpr auto members = std::make_tuple(
+        Member{"name", &ClientProfile::name, Kind::Text},
+        Member{"age", &ClientProfile::age, Kind::Integer},
+        Member{"gender", &ClientProfile::gender, Kind::Text},
+        Member{"personality_traits", &ClientProfile::personality_traits, Kind::Text},
+        Member{"emotion_state", &ClientProfile::emotion_state, Kind::Text},
+        Member{"speaking_style", &ClientProfile::speaking_style, Kind::Text},
+        Member{"common_actions", &ClientProfile::common_actions, Kind::Text},
+        Member{"scale_scores", &ClientProfile::scale_scores, Kind::Mapping, NullWrittenEmpty},
+        Member{"sessions", &ClientProfile::sessions, Kind::Records},
+        Member{"belief_intensity", &ClientProfile::belief_intensity, Kind::Integer},
+        Member{"defense_level", &ClientProfile::defense_level, Kind::Integer},
+        Member{"insight_count", &ClientProfile::insight_count, Kind::Integer});
+    // Clamps age and the two levels.
+    static ClientProfile finish(ClientProfile p) { return ClientProfile::constructed(std::move(p)); }
+};
+
+inline constexpr std::size_t kMostMembers = 12;
+
+// Calls each(index, member) for the members of Record in file order.
+template <typename Record, typename Each>
+void for_each_member(Each&& each) {
+    std::apply(
+        [&](const auto&... member) {
+            std::size_t index = 0;
+            (each(index++, member), ...);
+        },
+        Table<Record>::members);
+}
+
+// The nested record of a Records member.
+template <typename T>
+struct element_of;
+template <typename T>
+struct element_of<std::vector<T>> {
+    using type = T;
+};
+
+}  // namespace tessomir::schema
