@@ -45,21 +45,21 @@ void read_member(Source& source, typename Source::Value& item, int depth, const 
     }
     if constexpr (std::is_same_v<T, QString>) {
         if (source.type(item) != Type::Text) {
-            fault = member_rules::not_text(member.name);
+            fault = member_rules::not_text(member.name.data());
             source.skip(item, depth);
             return;
         }
         field = source.text(item);
     } else if constexpr (std::is_same_v<T, int>) {
         if (source.type(item) != Type::Number) {
-            fault = member_rules::not_number(member.name);
+            fault = member_rules::not_number(member.name.data());
             source.skip(item, depth);
             return;
         }
         field = source.integer(item);
     } else if constexpr (std::is_same_v<T, Json>) {
         if (member.kind == Kind::Mapping && source.type(item) != Type::Object) {
-            fault = member_rules::not_mapping(member.name);
+            fault = member_rules::not_mapping(member.name.data());
             source.skip(item, depth);
             return;
         }
@@ -67,7 +67,7 @@ void read_member(Source& source, typename Source::Value& item, int depth, const 
     } else {
         using Element = typename element_of<T>::type;
         if (source.type(item) != Type::Array) {
-            fault = member_rules::not_array(member.name);
+            fault = member_rules::not_array(member.name.data());
             source.skip(item, depth);
             return;
         }
@@ -145,7 +145,7 @@ std::optional<Error> read_record(Source& source, typename Source::Value& value, 
     std::optional<Error> missing;
     for_each_member<Record>([&](std::size_t index, const auto& member) {
         if (!missing && (member.rules & Required) && !(seen & (1u << index))) {
-            missing = member_rules::missing_member(member.name);
+            missing = member_rules::missing_member(member.name.data());
         }
     });
     if (missing) {

@@ -5,6 +5,7 @@
 #include "core/records.h"
 
 #include <cstddef>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -27,7 +28,7 @@ enum Rule : unsigned {
 
 template <typename Record, typename T>
 struct Member {
-    const char* name;
+    std::string_view name;   // from a literal, so name.data() ends in a NUL
     T Record::*field;
     Kind kind;
     unsigned rules = None;

@@ -112,17 +112,17 @@ Json to_tree(const Record& record) {
         const auto& field = record.*member.field;
         using T = std::remove_cvref_t<decltype(field)>;
         if constexpr (std::is_same_v<T, QString>) {
-            out[member.name] = to_std(field);
+            out[member.name.data()] = to_std(field);
         } else if constexpr (std::is_same_v<T, int>) {
-            out[member.name] = field;
+            out[member.name.data()] = field;
         } else if constexpr (std::is_same_v<T, Json>) {
-            out[member.name] = (member.rules & schema::NullWrittenEmpty) && field.is_null() ? Json::object() : field;
+            out[member.name.data()] = (member.rules & schema::NullWrittenEmpty) && field.is_null() ? Json::object() : field;
         } else {
             Json list = Json::array();
             for (const auto& element : field) {
                 list.push_back(to_tree(element));
             }
-            out[member.name] = std::move(list);
+            out[member.name.data()] = std::move(list);
         }
     });
     return out;

@@ -221,17 +221,7 @@ bool starts_with_byte_order_mark(const char* data, size_t size) {
 // The document in one pass. `capacity` bytes are readable from `data`. A broken member rule is
 // named after the whole document is read, so a syntax error anywhere wins over it.
 template <typename Record>
-std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size, size_t capacity) {
-    // A UTF-8 byte order mark at the start is skipped; the first NUL byte ends the input
-    // (inside a string it is an error either way).
-    if (starts_with_byte_order_mark(data, size)) {
-        data += 3;
-        size -= 3;
-        capacity -= 3;
-    }
-    if (const void* nul = std::memchr(data, 0, size)) {
-        size = static_cast<size_t>(static_cast<const char*>(nul) - data);
-    }
+std::vector<std::shared_ptr<Record>> read_span(const char* data, size_t size, size_t capacity) {
     simdjson::padded_string copy;
     simdjson::padded_string_view input;
     if (capacity >= size + simdjson::SIMDJSON_PADDING) {
@@ -285,6 +275,27 @@ std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size
     return records;
 }
 
+// A UTF-8 byte order mark at the start is skipped, and the first NUL byte ends the input. A
+// NUL is never valid JSON (in a string or out of one), so only a document that fails can hold
+// one: it is looked for then, not in every document that reads.
+template <typename Record>
+std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size, size_t capacity) {
+    if (starts_with_byte_order_mark(data, size)) {
+        data += 3;
+        size -= 3;
+        capacity -= 3;
+    }
+    try {
+        return read_span<Record>(data, size, capacity);
+    } catch (const Error&) {
+        const void* nul = std::memchr(data, 0, size);
+        if (nul == nullptr) {
+            throw;
+        }
+        return read_span<Record>(data, static_cast<size_t>(static_cast<const char*>(nul) - data), capacity);
+    }
+}
+
 // A store file in memory with spare bytes after it: mapped on Unix (no copy, no fresh pages to
 // clear), read otherwise. The stores replace their files by renaming, so the open file never
 // changes under the reader.
@@ -299,10 +310,11 @@ public:
         if (size_ > 0) {
             const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
             length_ = (size_ + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
-            // Zero pages for the whole span, then the file over its start.
+            // Zero pages for the whole span, then the file over its start, its pages mapped at
+            // once rather than one fault at a time (every byte is read).
             void* span = mmap(nullptr, length_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (span != MAP_FAILED) {
-                void* mapped = mmap(span, size_, PROT_READ, MAP_PRIVATE | MAP_FIXED, file_.handle(), 0);
+                void* mapped = mmap(span, size_, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file_.handle(), 0);
                 if (mapped != MAP_FAILED) {
                     map_ = static_cast<const char*>(span);
                     return;

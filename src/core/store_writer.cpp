@@ -235,13 +235,13 @@ public:
     }
 
     // A member key on its own line at `level`; keys are plain ASCII names.
-    void key(int level, const char* name, bool first) {
+    void key(int level, std::string_view name, bool first) {
         if (!first) {
             literal(",");
         }
         newline(level);
         literal("\"");
-        raw(name, std::strlen(name));
+        raw(name.data(), name.size());
         literal("\": ");
     }
 
