@@ -36,6 +36,26 @@ const Record& defaults() {
 template <typename Source, typename Record>
 std::optional<Error> read_record(Source& source, typename Source::Value& value, int depth, Record& out);
 
+// Reads the array of records at `value` (nesting level `depth`), handing each record to keep()
+// up to the first faulty one, whose fault it returns; the records after that are read through.
+template <typename Record, typename Source, typename Keep>
+std::optional<Error> read_records(Source& source, typename Source::Value& value, int depth, Keep&& keep) {
+    std::optional<Error> fault;
+    source.elements(value, depth, [&](typename Source::Value& element) {
+        Record record;
+        std::optional<Error> failed = read_record(source, element, depth + 1, record);
+        if (fault) {
+            return;
+        }
+        if (failed) {
+            fault = std::move(failed);
+            return;
+        }
+        keep(std::move(record));
+    });
+    return fault;
+}
+
 template <typename Source, typename Record, typename T>
 void read_member(Source& source, typename Source::Value& item, int depth, const Member<Record, T>& member,
                  T& field, std::optional<Error>& fault) {
@@ -43,47 +63,32 @@ void read_member(Source& source, typename Source::Value& item, int depth, const 
         source.null(item);
         return;
     }
+    // A value of another type is the member's fault, read through.
+    const auto refuse = [&](Type wanted, Error (*fault_of)(const char*)) {
+        if (source.type(item) == wanted) {
+            return false;
+        }
+        fault = fault_of(member.name.data());
+        source.skip(item, depth);
+        return true;
+    };
     if constexpr (std::is_same_v<T, QString>) {
-        if (source.type(item) != Type::Text) {
-            fault = member_rules::not_text(member.name.data());
-            source.skip(item, depth);
-            return;
+        if (!refuse(Type::Text, member_rules::not_text)) {
+            field = source.text(item);
         }
-        field = source.text(item);
     } else if constexpr (std::is_same_v<T, int>) {
-        if (source.type(item) != Type::Number) {
-            fault = member_rules::not_number(member.name.data());
-            source.skip(item, depth);
-            return;
+        if (!refuse(Type::Number, member_rules::not_number)) {
+            field = source.integer(item);
         }
-        field = source.integer(item);
     } else if constexpr (std::is_same_v<T, Json>) {
-        if (member.kind == Kind::Mapping && source.type(item) != Type::Object) {
-            fault = member_rules::not_mapping(member.name.data());
-            source.skip(item, depth);
-            return;
+        if (member.kind != Kind::Mapping || !refuse(Type::Object, member_rules::not_mapping)) {
+            field = source.tree(item, depth);
         }
-        field = source.tree(item, depth);
     } else {
         using Element = typename element_of<T>::type;
-        if (source.type(item) != Type::Array) {
-            fault = member_rules::not_array(member.name.data());
-            source.skip(item, depth);
-            return;
+        if (!refuse(Type::Array, member_rules::not_array)) {
+            fault = read_records<Element>(source, item, depth, [&](Element record) { field.push_back(std::move(record)); });
         }
-        // After the first faulty element the others are only read through.
-        source.elements(item, depth, [&](typename Source::Value& element) {
-            Element record;
-            std::optional<Error> failed = read_record(source, element, depth + 1, record);
-            if (fault) {
-                return;
-            }
-            if (failed) {
-                fault = std::move(failed);
-                return;
-            }
-            field.push_back(std::move(record));
-        });
     }
 }
 
@@ -93,6 +98,7 @@ template <typename Source, typename Record>
 std::optional<Error> read_record(Source& source, typename Source::Value& value, int depth, Record& out) {
     using Members = std::remove_cvref_t<decltype(Table<Record>::members)>;
     constexpr std::size_t count = std::tuple_size_v<Members>;
+    static_assert(count <= 32, "one bit per member");
     if (source.type(value) != Type::Object) {
         source.skip(value, depth);
         return member_rules::not_object(Table<Record>::what);

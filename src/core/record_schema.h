@@ -95,8 +95,6 @@ struct Table<ClientProfile> {
     static ClientProfile finish(ClientProfile p) { return ClientProfile::constructed(std::move(p)); }
 };
 
-inline constexpr std::size_t kMostMembers = 12;
-
 // Calls each(index, member) for the members of Record in file order.
 template <typename Record, typename Each>
 void for_each_member(Each&& each) {

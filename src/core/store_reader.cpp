@@ -245,17 +245,7 @@ std::vector<std::shared_ptr<Record>> read_span(const char* data, size_t size, si
     std::vector<std::shared_ptr<Record>> records;
     std::optional<Error> fault;
     if (top == od::json_type::array) {
-        source.elements(whole, 0, [&](od::value& item) {
-            Record record;
-            std::optional<Error> failed = schema::read_record(source, item, 1, record);
-            if (fault) {
-                return;
-            }
-            if (failed) {
-                fault = std::move(failed);
-                records.clear();
-                return;
-            }
+        fault = schema::read_records<Record>(source, whole, 0, [&](Record record) {
             records.push_back(std::make_shared<Record>(std::move(record)));
         });
     } else {
@@ -270,7 +260,7 @@ std::vector<std::shared_ptr<Record>> read_span(const char* data, size_t size, si
         throw Error(QStringLiteral("顶层应为 JSON 数组"));
     }
     if (fault) {
-        throw std::move(*fault);
+        throw std::move(*fault);   // the records read before it go with the vector
     }
     return records;
 }

@@ -231,26 +231,27 @@ TEST(StoreFilesInPython, WhatTheStoresWritePythonReadsAsTheRecordsAndDumpsAlike)
 
 class PythonWrittenStore : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(PythonWrittenStore, ClientsReadAsPythonReadsThem) {
+// Python writes the store in its style; the store loads it without an error line, and Python
+// finds what it wrote in the records.
+template <typename Store>
+void read_as_python_wrote(const QString& name, const QString& kind, const char* style) {
     TempHome home;
-    const QString path = home.file(QStringLiteral("clients.json"));
-    run_python({QStringLiteral("write"), path, QStringLiteral("profiles"), QString::fromUtf8(GetParam())});
+    const QString path = home.file(name);
+    run_python({QStringLiteral("write"), path, kind, QString::fromUtf8(style)});
     LogCapture log;
-    ClientRepository store(path);
+    Store store(path);
     EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty()) << log.lines(QtCriticalMsg).join(u'\n').toStdString();
     ASSERT_EQ(store.count(), 12);
     run_python({QStringLiteral("read"), path, write_values(home, store.get_all())});
 }
 
+TEST_P(PythonWrittenStore, ClientsReadAsPythonReadsThem) {
+    read_as_python_wrote<ClientRepository>(QStringLiteral("clients.json"), QStringLiteral("profiles"), GetParam());
+}
+
 TEST_P(PythonWrittenStore, RoundsReadAsPythonReadsThem) {
-    TempHome home;
-    const QString path = home.file(QStringLiteral("client_mode_sessions.json"));
-    run_python({QStringLiteral("write"), path, QStringLiteral("sessions"), QString::fromUtf8(GetParam())});
-    LogCapture log;
-    ClientModeSessionStore store(path);
-    EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty()) << log.lines(QtCriticalMsg).join(u'\n').toStdString();
-    ASSERT_EQ(store.count(), 12);
-    run_python({QStringLiteral("read"), path, write_values(home, store.get_all())});
+    read_as_python_wrote<ClientModeSessionStore>(QStringLiteral("client_mode_sessions.json"),
+                                                 QStringLiteral("sessions"), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PythonWrittenStore,
