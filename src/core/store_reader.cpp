@@ -87,37 +87,50 @@ std::string_view key_of(od::field& field) {
     return key;
 }
 
+// The members of the object `value` at nesting level `depth`: each(key, value&). The parser's
+// results are used where they lie, not copied out.
+template <typename Each>
+void each_member(od::value& value, int depth, Each&& each) {
+    if (depth >= kStoreMaxDepth) {
+        check(simdjson::DEPTH_ERROR);
+    }
+    od::object object;
+    check(value.get_object().get(object));
+    for (auto member : object) {
+        check(member.error());
+        od::field& field = member.value_unsafe();
+        each(key_of(field), field.value());
+    }
+}
+
+// The elements of the array `value` at nesting level `depth`: each(value&).
+template <typename Each>
+void each_element(od::value& value, int depth, Each&& each) {
+    if (depth >= kStoreMaxDepth) {
+        check(simdjson::DEPTH_ERROR);
+    }
+    od::array array;
+    check(value.get_array().get(array));
+    for (auto element : array) {
+        check(element.error());
+        each(element.value_unsafe());
+    }
+}
+
 // Any JSON value as a generic tree; every token is read, so nothing skipped goes unchecked.
 Json generic_value(od::value& value, int depth) {
     switch (type_of(value)) {
     case od::json_type::array: {
-        if (depth >= kStoreMaxDepth) {
-            check(simdjson::DEPTH_ERROR);
-        }
-        od::array array;
-        check(value.get_array().get(array));
         Json out = Json::array();
-        for (auto element : array) {
-            od::value item;
-            check(std::move(element).get(item));
-            out.push_back(generic_value(item, depth + 1));
-        }
+        each_element(value, depth, [&](od::value& item) { out.push_back(generic_value(item, depth + 1)); });
         return out;
     }
     case od::json_type::object: {
-        if (depth >= kStoreMaxDepth) {
-            check(simdjson::DEPTH_ERROR);
-        }
-        od::object object;
-        check(value.get_object().get(object));
         Json out = Json::object();
-        for (auto member : object) {
-            od::field field;
-            check(std::move(member).get(field));
-            std::string name(key_of(field));
-            // operator[] keeps a repeated key at its first position with the last value, as the tree does.
-            out[std::move(name)] = generic_value(field.value(), depth + 1);
-        }
+        each_member(value, depth, [&](std::string_view key, od::value& item) {
+            // operator[] keeps a repeated key at its first position with the last value.
+            out[std::string(key)] = generic_value(item, depth + 1);
+        });
         return out;
     }
     case od::json_type::number:
@@ -180,31 +193,11 @@ public:
 
     template <typename Each>
     void members(od::value& value, int depth, Each&& each) {
-        if (depth >= kStoreMaxDepth) {
-            check(simdjson::DEPTH_ERROR);
-        }
-        od::object object;
-        check(value.get_object().get(object));
-        for (auto member : object) {
-            od::field field;
-            check(std::move(member).get(field));
-            const std::string_view key = key_of(field);
-            each(key, field.value());
-        }
+        each_member(value, depth, each);
     }
-
     template <typename Each>
     void elements(od::value& value, int depth, Each&& each) {
-        if (depth >= kStoreMaxDepth) {
-            check(simdjson::DEPTH_ERROR);
-        }
-        od::array array;
-        check(value.get_array().get(array));
-        for (auto element : array) {
-            od::value item;
-            check(std::move(element).get(item));
-            each(item);
-        }
+        each_element(value, depth, each);
     }
 
 private:
