@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace tessomir::schema {
@@ -105,6 +106,29 @@ void for_each_member(Each&& each) {
         },
         Table<Record>::members);
 }
+
+// Whether each member's kind is one its field's type can hold.
+template <typename Record>
+constexpr bool kinds_fit() {
+    return std::apply(
+        [](const auto&... member) {
+            const auto fits = [](const auto& m) {
+                using T = std::remove_cvref_t<decltype(m.field)>;
+                if constexpr (std::is_same_v<T, QString Record::*>) {
+                    return m.kind == Kind::Text;
+                } else if constexpr (std::is_same_v<T, int Record::*>) {
+                    return m.kind == Kind::Integer;
+                } else if constexpr (std::is_same_v<T, Json Record::*>) {
+                    return m.kind == Kind::Mapping || m.kind == Kind::Value;
+                } else {
+                    return m.kind == Kind::Records;
+                }
+            };
+            return (fits(member) && ...);
+        },
+        Table<Record>::members);
+}
+static_assert(kinds_fit<SessionMessage>() && kinds_fit<Session>() && kinds_fit<ClientProfile>());
 
 // The nested record of a Records member.
 template <typename T>
