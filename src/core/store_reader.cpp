@@ -12,6 +12,9 @@
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #include <unistd.h>
+#ifndef MAP_POPULATE   // Linux's; elsewhere the pages are mapped as they are first read
+#define MAP_POPULATE 0
+#endif
 #endif
 
 namespace tessomir {
