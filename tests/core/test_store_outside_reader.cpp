@@ -46,7 +46,7 @@ def written(store, values):
         fail("the values differ")
 
 TEXTS = ["来访者说：“我不知道该怎么办”", "😀👍🏽 表情 🀄", "控制\x00\x01\x1f\x7f字符\t\n\r\b\f", "",
-         "引号\"反斜杠\\斜杠/", "\u2028\u2029\ufeff\uffff", "é ß ü ñ", "长" * 3000 + "x" * 5000]
+         "引号\"反斜杠\\斜杠/", "\u2028\u2029\ufeff\uffff", "é ß ü ñ", "\ufeff开头", "长" * 3000 + "x" * 5000]
 NUMBERS = [0, -1, 2**31, 2**63 - 1, -2**63, 2**64 - 1, 1e308, 5e-324, 0.1, -0.0, 123456789.125, 1e21]
 
 def text(i):
@@ -176,6 +176,7 @@ std::vector<std::shared_ptr<ClientProfile>> generated_profiles() {
     for (int p = 0; p < 4; ++p) {
         auto profile = std::make_shared<ClientProfile>();
         profile->name = awkward_text(p);
+        profile->emotion_state = QChar(0xFEFF) + awkward_text(p);   // a leading U+FEFF is text too
         profile->age = p == 0 ? INT_MAX : (p == 1 ? INT_MIN : 20 + p);
         profile->gender = p % 2 ? QStringLiteral("男性") : QString();
         profile->common_actions = QStringLiteral("\t\r\n");

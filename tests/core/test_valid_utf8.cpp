@@ -84,7 +84,6 @@ TEST(ValidUtf8, ByteOrderMarksAreCharactersOfTheText) {
     }
 }
 
-
 // Texts long enough for the counting in blocks of sixteen bytes, and for its sums after 255
 // blocks, with every sequence length at every offset of a block.
 TEST(ValidUtf8, LongTextsCountedInBlocks) {
