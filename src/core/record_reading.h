@@ -36,8 +36,9 @@ const Record& defaults() {
 template <typename Source, typename Record>
 std::optional<Error> read_record(Source& source, typename Source::Value& value, int depth, Record& out);
 
-// Reads the array of records at `value` (nesting level `depth`), handing each record to keep()
-// up to the first faulty one, whose fault it returns; the records after that are read through.
+// Reads the array of records at `value` (nesting level `depth`), handing each record to
+// keep(Record&) up to the first faulty one, whose fault it returns; the records after that are
+// read through.
 template <typename Record, typename Source, typename Keep>
 std::optional<Error> read_records(Source& source, typename Source::Value& value, int depth, Keep&& keep) {
     std::optional<Error> fault;
@@ -51,7 +52,7 @@ std::optional<Error> read_records(Source& source, typename Source::Value& value,
             fault = std::move(failed);
             return;
         }
-        keep(std::move(record));
+        keep(record);
     });
     return fault;
 }
@@ -87,7 +88,7 @@ void read_member(Source& source, typename Source::Value& item, int depth, const 
     } else {
         using Element = typename element_of<T>::type;
         if (!refuse(Type::Array, member_rules::not_array)) {
-            fault = read_records<Element>(source, item, depth, [&](Element record) { field.push_back(std::move(record)); });
+            fault = read_records<Element>(source, item, depth, [&](Element& record) { field.push_back(std::move(record)); });
         }
     }
 }
@@ -157,7 +158,7 @@ std::optional<Error> read_record(Source& source, typename Source::Value& value, 
     if (missing) {
         return missing;
     }
-    out = Table<Record>::finish(std::move(out));
+    Table<Record>::finish(out);
     return std::nullopt;
 }
 

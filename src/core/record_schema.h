@@ -52,10 +52,11 @@ struct Table<SessionMessage> {
         Member{"content", &SessionMessage::content, Kind::Text, Required},
         Member{"analysis", &SessionMessage::analysis, Kind::Value},
         Member{"timestamp", &SessionMessage::timestamp, Kind::Text, NullIsMissing});
-    // A missing timestamp becomes the time of reading.
-    static SessionMessage finish(SessionMessage m) {
-        return SessionMessage(std::move(m.speaker), std::move(m.content), std::move(m.analysis),
-                              std::move(m.timestamp));
+    // A missing timestamp becomes the time of reading (by the constructor, only then).
+    static void finish(SessionMessage& m) {
+        if (m.timestamp.isEmpty()) {
+            m = SessionMessage(std::move(m.speaker), std::move(m.content), std::move(m.analysis), {});
+        }
     }
 };
 
@@ -69,9 +70,12 @@ struct Table<Session> {
         Member{"messages", &Session::messages, Kind::Records, NullIsMissing},
         Member{"summary", &Session::summary, Kind::Text, NullIsMissing},
         Member{"state_after", &Session::state_after, Kind::Mapping, NullIsMissing});
-    static Session finish(Session s) {
-        return Session(s.round, std::move(s.timestamp), std::move(s.messages), std::move(s.summary),
-                       std::move(s.state_after));
+    // As the constructor makes a session, which only fills in a missing timestamp or mapping.
+    static void finish(Session& s) {
+        if (s.timestamp.isEmpty() || s.state_after.is_null()) {
+            s = Session(s.round, std::move(s.timestamp), std::move(s.messages), std::move(s.summary),
+                        std::move(s.state_after));
+        }
     }
 };
 
@@ -93,7 +97,7 @@ struct Table<ClientProfile> {
         Member{"defense_level", &ClientProfile::defense_level, Kind::Integer},
         Member{"insight_count", &ClientProfile::insight_count, Kind::Integer});
     // Clamps age and the two levels.
-    static ClientProfile finish(ClientProfile p) { return ClientProfile::constructed(std::move(p)); }
+    static void finish(ClientProfile& p) { p = ClientProfile::constructed(std::move(p)); }
 };
 
 // Calls each(index, member) for the members of Record in file order.

@@ -241,7 +241,7 @@ std::vector<std::shared_ptr<Record>> read_span(const char* data, size_t size, si
     std::vector<std::shared_ptr<Record>> records;
     std::optional<Error> fault;
     if (top == od::json_type::array) {
-        fault = schema::read_records<Record>(source, whole, 0, [&](Record record) {
+        fault = schema::read_records<Record>(source, whole, 0, [&](Record& record) {
             records.push_back(std::make_shared<Record>(std::move(record)));
         });
     } else {
