@@ -1,9 +1,8 @@
 // Loading and saving a large clients.json: 100 profiles x 20 rounds x 60 messages (about
 // 58 MB), generated once into a temporary directory, or the file given as --store=PATH
 // (scripts/bench passes the stores its Python anchor generated). Beside the store itself: the
-// generic tree it replaced (parse_json + from_dict, to_dict + dump_pretty), the typed reader
-// in one pass over the whole document, and nlohmann's SAX parser with a handler that does
-// nothing, the floor under any SAX-based reader.
+// generic tree it replaced (parse_json + from_dict, to_dict + dump_pretty) and nlohmann's SAX
+// parser with a handler that does nothing, the floor under any SAX-based reader.
 #include "bench_main.h"
 #include "core/file_io.h"
 #include "core/json.h"
@@ -90,18 +89,6 @@ void BM_ClientRepositorySave(benchmark::State& state) {
     ClientRepository store(path);
     for (auto _ : state) {
         store.save();
-    }
-    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
-}
-
-// The typed reader in one pass over the whole document, as it reads stores that do not show
-// where their elements lie (and as it read every store before it read them apart).
-void BM_WholeDocumentLoad(benchmark::State& state) {
-    const QString& path = fixture().path;
-    StoreReadOptions whole;
-    whole.way = StoreReadWay::Whole;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(read_client_profiles_file(path, whole).size());
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
@@ -197,7 +184,6 @@ void BM_WriterStreamed(benchmark::State& state) {
 
 BENCHMARK(BM_ClientRepositoryLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClientRepositorySave)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WholeDocumentLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaxScanOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeSave)->Unit(benchmark::kMillisecond)->UseRealTime();

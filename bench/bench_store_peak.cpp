@@ -1,17 +1,14 @@
 // One store load in a fresh process, for the figures a benchmark loop cannot give: the peak
 // resident memory of loading, and a save whose bytes scripts/bench compares with its anchor's.
-//   bench_store_peak [--tree | --read-whole | --threads=N] [--whole] LOAD_PATH [SAVE_PATH]
+//   bench_store_peak [--tree] [--whole] LOAD_PATH [SAVE_PATH]
 // prints one JSON line: load_s, peak_kb after the load, save_s and save_peak_kb (when saving:
 // how far the resident memory rose above its level before the save), peak_kb_end, and free_s,
 // the time to free the records (a benchmark loop's load includes it).
-// --tree loads through the generic tree the store used before, --read-whole through the typed
-// reader in one pass over the whole document, --threads=N reads the elements on N threads;
-// --whole saves the way the store did before (the whole file in one buffer, then written), for
+// --tree loads through the generic tree the store used before; --whole saves the way the store did before (the whole file in one buffer, then written), for
 // comparison.
 #include "core/file_io.h"
 #include "core/json.h"
 #include "core/records.h"
-#include "core/store_reader.h"
 #include "core/store_writer.h"
 #include "core/stores.h"
 
@@ -61,17 +58,8 @@ int main(int argc, char** argv) {
     const bool tree = args.removeAll(QStringLiteral("--tree")) > 0;
     const bool whole = args.removeAll(QStringLiteral("--whole")) > 0;
     using namespace tessomir;
-    StoreReadOptions read;
-    if (args.removeAll(QStringLiteral("--read-whole")) > 0) {
-        read.way = StoreReadWay::Whole;
-    }
-    for (const QString& arg : args.filter(QStringLiteral("--threads="))) {
-        read.way = StoreReadWay::Elements;
-        read.threads = arg.mid(10).toInt();
-        args.removeAll(arg);
-    }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_store_peak [--tree | --read-whole | --threads=N] [--whole] LOAD_PATH [SAVE_PATH]\n");
+        std::fprintf(stderr, "usage: bench_store_peak [--tree] [--whole] LOAD_PATH [SAVE_PATH]\n");
         return 2;
     }
     QElapsedTimer timer;
@@ -82,8 +70,6 @@ int main(int argc, char** argv) {
         for (const auto& element : document) {
             records.push_back(std::make_shared<ClientProfile>(ClientProfile::from_dict(element)));
         }
-    } else if (read.way) {
-        records = read_client_profiles_file(args[0], read);
     } else {
         ClientRepository store(args[0]);
         records = store.get_all();

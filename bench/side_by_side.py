@@ -150,23 +150,18 @@ def main():
                            str(repeats)])
             py_peak = run_json([sys.executable, os.path.join(HERE, "store_anchor.py"), "peak", path])
             ours = google_benchmark(os.path.join(bench, "bench_store"),
-                                    "BM_ClientRepositoryLoad|BM_ClientRepositorySave|BM_WholeDocumentLoad|BM_TreeLoad"
-                                    "|BM_SaxScanOnly",
+                                    "BM_ClientRepositoryLoad|BM_ClientRepositorySave|BM_TreeLoad|BM_SaxScanOnly",
                                     ["--store=" + path])
             saved = path + ".program-save"
             peak = run_json([os.path.join(bench, "bench_store_peak"), path, saved])
             tree_peak = run_json([os.path.join(bench, "bench_store_peak"), "--tree", path])
-            whole_peak = run_json([os.path.join(bench, "bench_store_peak"), "--read-whole", path])
             identical = filecmp.cmp(path, saved, shallow=False)
             os.remove(saved)
-            rows.append(("load " + label, ours["BM_ClientRepositoryLoad"], py["load_s"], "s", RATIO(0.3)))
-            rows.append(("  load, typed reader in one pass", ours["BM_WholeDocumentLoad"], py["load_s"], "s", None))
+            rows.append(("load " + label, ours["BM_ClientRepositoryLoad"], py["load_s"], "s", RATIO(0.2)))
             rows.append(("  load, old tree reader", ours["BM_TreeLoad"], py["load_s"], "s", None))
             rows.append(("  nlohmann SAX, empty handler", ours["BM_SaxScanOnly"], py["load_s"], "s", None))
             rows.append(("peak RSS of the load " + label, mb(peak["peak_kb"]), mb(py_peak["peak_kb"]), "MB",
                          RATIO(0.7)))
-            rows.append(("  peak RSS, typed reader in one pass", mb(whole_peak["peak_kb"]), mb(py_peak["peak_kb"]),
-                         "MB", None))
             rows.append(("  peak RSS, old tree reader", mb(tree_peak["peak_kb"]), mb(py_peak["peak_kb"]), "MB",
                          None))
             rows.append(("save " + label + (" byte-identical" if identical else " BYTES DIFFER"),

@@ -53,23 +53,23 @@ profile = '[{"name": "林晓", "age": 28, "gender": "女性", "sessions": [{"ses
 store = hostile_json(profile)
 store["age_huge"] = b'[{"name": "x", "age": 1e300, "belief_intensity": 18446744073709551615}]'
 store["therapies"] = '["叙事疗法", "正念"]'.encode()
-write("fuzz_store_reader", store)
 
-# Stores in the layout the stores write (two-space indent), whose elements are read apart.
+# Stores in the layout the stores write (two-space indent).
 laid_out = ('[\n  {\n    "name": "林晓",\n    "age": 28,\n    "scale_scores": {\n      "PHQ-9": 12\n    },\n'
             '    "sessions": [\n      {\n        "round": 1,\n        "timestamp": "2026-03-01T11:00:00",\n'
             '        "messages": [\n          {\n            "speaker": "来访者",\n            "content": "你好\\n",\n'
             '            "analysis": {"technique": "共情"},\n            "timestamp": "2026-03-01T10:00:00"\n'
             '          }\n        ],\n        "summary": "",\n        "state_after": {}\n      }\n    ]\n  },\n'
             '  {\n    "name": "周一",\n    "gender": "男性"\n  },\n  {}\n]').encode()
-write("fuzz_store_elements", {
+store.update({
     "laid_out": laid_out,
     "windows_line_ends": laid_out.replace(b"\n", b"\r\n"),
-    "bom": b"\xef\xbb\xbf" + laid_out,
+    "laid_out_bom": b"\xef\xbb\xbf" + laid_out,
     "duplicate_member": laid_out.replace(b'"age": 28', b'"age": "x", "age": 28'),
     "unknown_member": laid_out.replace(b'"gender"', b'"nickname": 1, "gender"'),
     "missing_comma": laid_out.replace(b"  },\n  {}", b"  }\n  {}"),
 })
+write("fuzz_store_reader", store)
 
 settings = '{"deepseek_key": "sbx1:AAAA", "baidu_app_id": "1", "baidu_api_key": "", "baidu_secret_key": "", "font_preset": "中", "pane_sashes": {"main": 700}, "endpoints": {"deepseek": "http://127.0.0.1:1"}}'.encode()
 cfg = hostile_json(settings)

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "core/qt_strings.h"
+#include "core/record_reading.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -54,35 +55,77 @@ int saturated_int(const Json& value) {
                                        static_cast<double>(std::numeric_limits<int>::max())));
 }
 
+Error not_mapping(const char* key) {
+    return Error(QStringLiteral("成员 \"%1\" 应为 JSON 对象").arg(QString::fromUtf8(key)));
+}
+
 }  // namespace member_rules
 
 namespace {
 
-QString text_member(const Json& value, const char* key) {
-    if (!value.is_string()) {
-        throw member_rules::not_text(key);
+// A JSON tree as a source of values for read_record: parse_json has checked its syntax and depth.
+struct TreeSource {
+    using Value = const Json;
+    static schema::Type type(const Json& v) {
+        switch (v.type()) {
+        case Json::value_t::null: return schema::Type::Null;
+        case Json::value_t::boolean: return schema::Type::Boolean;
+        case Json::value_t::string: return schema::Type::Text;
+        case Json::value_t::array: return schema::Type::Array;
+        case Json::value_t::object: return schema::Type::Object;
+        default: return v.is_number() ? schema::Type::Number : schema::Type::Null;
+        }
     }
-    return to_qstring(value.get_ref<const std::string&>());
+    static void null(const Json&) {}
+    static QString text(const Json& v) { return to_qstring(v.get_ref<const std::string&>()); }
+    static int integer(const Json& v) { return member_rules::saturated_int(v); }
+    static Json tree(const Json& v, int) { return v; }
+    static void skip(const Json&, int) {}
+    template <typename Each>
+    static void members(const Json& v, int, Each&& each) {
+        for (const auto& item : v.items()) {
+            each(std::string_view(item.key()), item.value());
+        }
+    }
+    template <typename Each>
+    static void elements(const Json& v, int, Each&& each) {
+        for (const auto& element : v) {
+            each(element);
+        }
+    }
+};
+
+template <typename Record>
+Record from_tree(const Json& object) {
+    TreeSource source;
+    Record record;
+    if (auto fault = schema::read_record(source, object, 0, record)) {
+        throw std::move(*fault);
+    }
+    return record;
 }
 
-int number_member(const Json& value, const char* key) {
-    if (!value.is_number()) {
-        throw member_rules::not_number(key);
-    }
-    return member_rules::saturated_int(value);
-}
-
-void require_object(const Json& value, const char* what) {
-    if (!value.is_object()) {
-        throw member_rules::not_object(what);
-    }
-}
-
-const Json& array_member(const Json& value, const char* key) {
-    if (!value.is_array()) {
-        throw member_rules::not_array(key);
-    }
-    return value;
+template <typename Record>
+Json to_tree(const Record& record) {
+    Json out = Json::object();
+    schema::for_each_member<Record>([&](std::size_t, const auto& member) {
+        const auto& field = record.*member.field;
+        using T = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, QString>) {
+            out[member.name.data()] = to_std(field);
+        } else if constexpr (std::is_same_v<T, int>) {
+            out[member.name.data()] = field;
+        } else if constexpr (std::is_same_v<T, Json>) {
+            out[member.name.data()] = (member.rules & schema::NullWrittenEmpty) && field.is_null() ? Json::object() : field;
+        } else {
+            Json list = Json::array();
+            for (const auto& element : field) {
+                list.push_back(to_tree(element));
+            }
+            out[member.name.data()] = std::move(list);
+        }
+    });
+    return out;
 }
 
 }  // namespace
@@ -96,44 +139,11 @@ SessionMessage::SessionMessage(QString speaker_, QString content_, Json analysis
       timestamp(timestamp_.isEmpty() ? text::now_timestamp() : std::move(timestamp_)) {}
 
 SessionMessage SessionMessage::from_dict(const Json& object) {
-    require_object(object, "消息");
-    const Json* speaker = nullptr;
-    const Json* content = nullptr;
-    Json analysis;
-    QString timestamp;
-    for (const auto& item : object.items()) {
-        const std::string& key = item.key();
-        if (key == "speaker") {
-            speaker = &item.value();
-        } else if (key == "content") {
-            content = &item.value();
-        } else if (key == "analysis") {
-            analysis = item.value();
-        } else if (key == "timestamp") {
-            if (!item.value().is_null()) {
-                timestamp = text_member(item.value(), "timestamp");
-            }
-        } else {
-            throw member_rules::unknown_member("消息", to_qstring(key));
-        }
-    }
-    if (speaker == nullptr) {
-        throw member_rules::missing_member("speaker");
-    }
-    if (content == nullptr) {
-        throw member_rules::missing_member("content");
-    }
-    return SessionMessage(text_member(*speaker, "speaker"), text_member(*content, "content"),
-                          std::move(analysis), std::move(timestamp));
+    return from_tree<SessionMessage>(object);
 }
 
 Json SessionMessage::to_dict() const {
-    Json out = Json::object();
-    out["speaker"] = to_std(speaker);
-    out["content"] = to_std(content);
-    out["analysis"] = analysis;
-    out["timestamp"] = to_std(timestamp);
-    return out;
+    return to_tree(*this);
 }
 
 // ---- Session ----
@@ -147,49 +157,11 @@ Session::Session(int round_, QString timestamp_, std::vector<SessionMessage> mes
       state_after(state_after_.is_null() ? Json::object() : std::move(state_after_)) {}
 
 Session Session::from_dict(const Json& object) {
-    require_object(object, "咨询记录");
-    int round = 1;
-    QString timestamp;
-    std::vector<SessionMessage> messages;
-    QString summary;
-    Json state_after = Json::object();
-    // null counts as missing: absent values are written as null.
-    if (auto it = object.find("round"); it != object.end() && !it->is_null()) {
-        round = number_member(*it, "round");
-    }
-    if (auto it = object.find("timestamp"); it != object.end() && !it->is_null()) {
-        timestamp = text_member(*it, "timestamp");
-    }
-    if (auto it = object.find("messages"); it != object.end() && !it->is_null()) {
-        const Json& list = array_member(*it, "messages");
-        messages.reserve(list.size());
-        for (const auto& element : list) {
-            messages.push_back(SessionMessage::from_dict(element));
-        }
-    }
-    if (auto it = object.find("summary"); it != object.end() && !it->is_null()) {
-        summary = text_member(*it, "summary");
-    }
-    if (auto it = object.find("state_after"); it != object.end() && !it->is_null()) {
-        require_object(*it, "成员 \"state_after\" ");
-        state_after = *it;
-    }
-    return Session(round, std::move(timestamp), std::move(messages), std::move(summary),
-                   std::move(state_after));
+    return from_tree<Session>(object);
 }
 
 Json Session::to_dict() const {
-    Json out = Json::object();
-    out["round"] = round;
-    out["timestamp"] = to_std(timestamp);
-    Json list = Json::array();
-    for (const auto& message : messages) {
-        list.push_back(message.to_dict());
-    }
-    out["messages"] = std::move(list);
-    out["summary"] = to_std(summary);
-    out["state_after"] = state_after;
-    return out;
+    return to_tree(*this);
 }
 
 // ---- ClientProfile ----
@@ -202,67 +174,11 @@ ClientProfile ClientProfile::constructed(ClientProfile fields) {
 }
 
 ClientProfile ClientProfile::from_dict(const Json& object) {
-    require_object(object, "来访者档案");
-    ClientProfile p;
-    for (const auto& item : object.items()) {
-        const std::string& key = item.key();
-        const Json& value = item.value();
-        if (key == "name") {
-            p.name = text_member(value, "name");
-        } else if (key == "age") {
-            p.age = number_member(value, "age");
-        } else if (key == "gender") {
-            p.gender = text_member(value, "gender");
-        } else if (key == "personality_traits") {
-            p.personality_traits = text_member(value, "personality_traits");
-        } else if (key == "emotion_state") {
-            p.emotion_state = text_member(value, "emotion_state");
-        } else if (key == "speaking_style") {
-            p.speaking_style = text_member(value, "speaking_style");
-        } else if (key == "common_actions") {
-            p.common_actions = text_member(value, "common_actions");
-        } else if (key == "scale_scores") {
-            // Scores are whatever the editor accepted as a JSON object; kept as written.
-            require_object(value, "成员 \"scale_scores\" ");
-            p.scale_scores = value;
-        } else if (key == "sessions") {
-            const Json& list = array_member(value, "sessions");
-            p.sessions.reserve(list.size());
-            for (const auto& element : list) {
-                p.sessions.push_back(Session::from_dict(element));
-            }
-        } else if (key == "belief_intensity") {
-            p.belief_intensity = number_member(value, "belief_intensity");
-        } else if (key == "defense_level") {
-            p.defense_level = number_member(value, "defense_level");
-        } else if (key == "insight_count") {
-            p.insight_count = number_member(value, "insight_count");
-        } else {
-            throw member_rules::unknown_member("来访者档案", to_qstring(key));
-        }
-    }
-    return constructed(std::move(p));
+    return from_tree<ClientProfile>(object);
 }
 
 Json ClientProfile::to_dict() const {
-    Json out = Json::object();
-    out["name"] = to_std(name);
-    out["age"] = age;
-    out["gender"] = to_std(gender);
-    out["personality_traits"] = to_std(personality_traits);
-    out["emotion_state"] = to_std(emotion_state);
-    out["speaking_style"] = to_std(speaking_style);
-    out["common_actions"] = to_std(common_actions);
-    out["scale_scores"] = scale_scores.is_null() ? Json::object() : scale_scores;
-    Json list = Json::array();
-    for (const auto& session : sessions) {
-        list.push_back(session.to_dict());
-    }
-    out["sessions"] = std::move(list);
-    out["belief_intensity"] = belief_intensity;
-    out["defense_level"] = defense_level;
-    out["insight_count"] = insight_count;
-    return out;
+    return to_tree(*this);
 }
 
 }  // namespace tessomir

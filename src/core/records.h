@@ -1,5 +1,6 @@
 #pragma once
-// The persisted records and their JSON mappings.
+// The persisted records and their JSON trees. Their members, and the rules of reading them,
+// are in record_schema.h.
 #include "core/error.h"
 #include "core/json.h"
 
@@ -9,12 +10,13 @@
 
 namespace tessomir {
 
-// The member checks of from_dict, shared with the typed store reader so both fail alike.
+// The faults of the member rules (record_reading.h).
 namespace member_rules {
 Error not_text(const char* key);
 Error not_number(const char* key);
 Error not_array(const char* key);
-Error not_object(const char* what);          // what: "消息", "咨询记录", "来访者档案", …
+Error not_object(const char* what);          // what: "消息", "咨询记录", "来访者档案"
+Error not_mapping(const char* key);          // a member that must be a JSON object
 Error unknown_member(const char* what, const QString& key);
 Error missing_member(const char* key);       // of a message
 int saturated_int(const Json& number);       // saturated at the int range, fraction cut off
@@ -31,10 +33,9 @@ struct SessionMessage {
     // A missing (empty) timestamp becomes the current local time.
     SessionMessage(QString speaker, QString content, Json analysis = nullptr, QString timestamp = {});
 
-    // Member checks: speaker and content required, analysis/timestamp optional or null,
-    // any other member throws Error.
+    // The tree conversions (record_schema.h); from_dict throws Error for a broken rule.
     static SessionMessage from_dict(const Json& object);
-    Json to_dict() const;   // speaker, content, analysis, timestamp
+    Json to_dict() const;
     bool operator==(const SessionMessage&) const = default;
 };
 
@@ -50,9 +51,8 @@ struct Session {
     Session(int round, QString timestamp, std::vector<SessionMessage> messages, QString summary,
             Json state_after);
 
-    // Members read when present, defaults when missing, unknown members ignored.
     static Session from_dict(const Json& object);
-    Json to_dict() const;   // round, timestamp, messages, summary, state_after
+    Json to_dict() const;
     bool operator==(const Session&) const = default;
 };
 
@@ -79,10 +79,8 @@ struct ClientProfile {
     int get_next_round_number() const { return static_cast<int>(sessions.size()) + 1; }
     void add_session(Session session) { sessions.push_back(std::move(session)); }
 
-    // Every member must be one of the twelve field names; age and the two levels must be
-    // numbers. Throws Error otherwise.
     static ClientProfile from_dict(const Json& object);
-    Json to_dict() const;   // the twelve fields in table order
+    Json to_dict() const;
     bool operator==(const ClientProfile&) const = default;
 };
 

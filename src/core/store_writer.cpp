@@ -1,10 +1,13 @@
 #include "core/store_writer.h"
 
+#include "core/record_schema.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -232,14 +235,13 @@ public:
     }
 
     // A member key on its own line at `level`; keys are plain ASCII names.
-    template <size_t N>
-    void key(int level, const char (&name)[N], bool first) {
+    void key(int level, std::string_view name, bool first) {
         if (!first) {
             literal(",");
         }
         newline(level);
         literal("\"");
-        raw(name, N - 1);
+        raw(name.data(), name.size());
         literal("\": ");
     }
 
@@ -413,130 +415,93 @@ size_t text_estimate(const QString& text) {
     return static_cast<size_t>(text.size()) * 3 + 2;
 }
 
-size_t session_estimate(const Session& session) {
-    size_t bytes = 256 + text_estimate(session.timestamp) + text_estimate(session.summary);
-    for (const auto& m : session.messages) {
-        bytes += 160 + text_estimate(m.speaker) + text_estimate(m.content) + text_estimate(m.timestamp);
-    }
+// About the size of a record's pretty form; open mappings count as a few members.
+template <typename Record>
+size_t estimate(const Record& record) {
+    size_t bytes = 32;
+    schema::for_each_member<Record>([&](size_t, const auto& member) {
+        const auto& field = record.*member.field;
+        using T = std::remove_cvref_t<decltype(field)>;
+        bytes += 32;
+        if constexpr (std::is_same_v<T, QString>) {
+            bytes += text_estimate(field);
+        } else if constexpr (std::is_same_v<T, Json>) {
+            bytes += 96;
+        } else if constexpr (!std::is_same_v<T, int>) {
+            for (const auto& element : field) {
+                bytes += estimate(element);
+            }
+        }
+    });
     return bytes;
 }
 
-size_t profile_estimate(const ClientProfile& p) {
-    size_t bytes = 512 + text_estimate(p.name) + text_estimate(p.gender) + text_estimate(p.personality_traits) +
-                   text_estimate(p.emotion_state) + text_estimate(p.speaking_style) + text_estimate(p.common_actions);
-    for (const auto& s : p.sessions) {
-        bytes += session_estimate(s);
+// A record at `level` with its members in table order.
+template <typename Record>
+void write_record(PrettyWriter& w, const Record& record, int level) {
+    w.literal("{");
+    schema::for_each_member<Record>([&](size_t index, const auto& member) {
+        w.key(level + 1, member.name, index == 0);
+        const auto& field = record.*member.field;
+        using T = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, QString>) {
+            w.text(field);
+        } else if constexpr (std::is_same_v<T, int>) {
+            w.integer(field);
+        } else if constexpr (std::is_same_v<T, Json>) {
+            if ((member.rules & schema::NullWrittenEmpty) && field.is_null()) {
+                w.literal("{}");
+            } else {
+                w.value(field, level + 1);
+            }
+        } else {
+            w.array(field, level + 1, [&](const auto& element, int at) { write_record(w, element, at); });
+        }
+    });
+    w.newline(level);
+    w.literal("}");
+}
+
+template <typename Record>
+void write_list(PrettyWriter& w, const std::vector<std::shared_ptr<Record>>& records) {
+    w.array(records, 0, [&](const std::shared_ptr<Record>& r, int at) { write_record(w, *r, at); });
+}
+
+template <typename Record>
+QByteArray write_whole(const std::vector<std::shared_ptr<Record>>& records) {
+    size_t bytes = 72;
+    for (const auto& r : records) {
+        bytes += estimate(*r);
     }
-    return bytes;
+    PrettyWriter w(bytes, nullptr);
+    write_list(w, records);
+    return w.finish();
 }
 
-void write_message(PrettyWriter& w, const SessionMessage& m, int level) {
-    w.literal("{");
-    w.key(level + 1, "speaker", true);
-    w.text(m.speaker);
-    w.key(level + 1, "content", false);
-    w.text(m.content);
-    w.key(level + 1, "analysis", false);
-    w.value(m.analysis, level + 1);
-    w.key(level + 1, "timestamp", false);
-    w.text(m.timestamp);
-    w.newline(level);
-    w.literal("}");
-}
-
-void write_session(PrettyWriter& w, const Session& s, int level) {
-    w.literal("{");
-    w.key(level + 1, "round", true);
-    w.integer(s.round);
-    w.key(level + 1, "timestamp", false);
-    w.text(s.timestamp);
-    w.key(level + 1, "messages", false);
-    w.array(s.messages, level + 1, [&](const SessionMessage& m, int at) { write_message(w, m, at); });
-    w.key(level + 1, "summary", false);
-    w.text(s.summary);
-    w.key(level + 1, "state_after", false);
-    w.value(s.state_after, level + 1);
-    w.newline(level);
-    w.literal("}");
-}
-
-void write_profile(PrettyWriter& w, const ClientProfile& p, int level) {
-    const int in = level + 1;
-    w.literal("{");
-    w.key(in, "name", true);
-    w.text(p.name);
-    w.key(in, "age", false);
-    w.integer(p.age);
-    w.key(in, "gender", false);
-    w.text(p.gender);
-    w.key(in, "personality_traits", false);
-    w.text(p.personality_traits);
-    w.key(in, "emotion_state", false);
-    w.text(p.emotion_state);
-    w.key(in, "speaking_style", false);
-    w.text(p.speaking_style);
-    w.key(in, "common_actions", false);
-    w.text(p.common_actions);
-    w.key(in, "scale_scores", false);
-    if (p.scale_scores.is_null()) {
-        w.literal("{}");
-    } else {
-        w.value(p.scale_scores, in);
-    }
-    w.key(in, "sessions", false);
-    w.array(p.sessions, in, [&](const Session& s, int at) { write_session(w, s, at); });
-    w.key(in, "belief_intensity", false);
-    w.integer(p.belief_intensity);
-    w.key(in, "defense_level", false);
-    w.integer(p.defense_level);
-    w.key(in, "insight_count", false);
-    w.integer(p.insight_count);
-    w.newline(level);
-    w.literal("}");
-}
-
-void write_profiles(PrettyWriter& w, const std::vector<std::shared_ptr<ClientProfile>>& profiles) {
-    w.array(profiles, 0, [&](const std::shared_ptr<ClientProfile>& p, int at) { write_profile(w, *p, at); });
-}
-
-void write_session_list(PrettyWriter& w, const std::vector<std::shared_ptr<Session>>& sessions) {
-    w.array(sessions, 0, [&](const std::shared_ptr<Session>& s, int at) { write_session(w, *s, at); });
+template <typename Record>
+void write_streamed(const std::vector<std::shared_ptr<Record>>& records, const ByteSink& sink) {
+    PrettyWriter w(kStoreChunkBytes, &sink);
+    write_list(w, records);
+    w.finish();
 }
 
 }  // namespace
 
 QByteArray write_client_profiles(const std::vector<std::shared_ptr<ClientProfile>>& profiles) {
-    size_t estimate = 72;
-    for (const auto& p : profiles) {
-        estimate += profile_estimate(*p);
-    }
-    PrettyWriter w(estimate, nullptr);
-    write_profiles(w, profiles);
-    return w.finish();
+    return write_whole(profiles);
 }
 
 QByteArray write_sessions(const std::vector<std::shared_ptr<Session>>& sessions) {
-    size_t estimate = 72;
-    for (const auto& s : sessions) {
-        estimate += session_estimate(*s);
-    }
-    PrettyWriter w(estimate, nullptr);
-    write_session_list(w, sessions);
-    return w.finish();
+    return write_whole(sessions);
 }
 
 void write_client_profiles(const std::vector<std::shared_ptr<ClientProfile>>& profiles, const ByteSink& sink) {
-    PrettyWriter w(kStoreChunkBytes, &sink);
-    write_profiles(w, profiles);
-    w.finish();
+    write_streamed(profiles, sink);
 }
 
 void write_sessions(const std::vector<std::shared_ptr<Session>>& sessions, const ByteSink& sink) {
-    PrettyWriter w(kStoreChunkBytes, &sink);
-    write_session_list(w, sessions);
-    w.finish();
+    write_streamed(sessions, sink);
 }
-
 void write_client_profiles_file(const QString& path, const std::vector<std::shared_ptr<ClientProfile>>& profiles) {
     write_file_atomic_streamed(path, [&](const ByteSink& sink) { write_client_profiles(profiles, sink); });
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Pretty writer of the two store files straight from the records: the bytes of
-// dump_pretty(to_dict …) without building the tree, either as one buffer or streamed in
-// chunks into an atomic rewrite of the file.
+// Pretty writer of the two store files straight from the records, by their member tables
+// (record_schema.h): the bytes of dump_pretty(to_dict …) without building the tree, either as
+// one buffer or streamed in chunks into an atomic rewrite of the file.
 #include "core/file_io.h"
 #include "core/records.h"
 

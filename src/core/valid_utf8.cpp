@@ -2,8 +2,14 @@
 
 #include "core/qt_strings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TESSOMIR_VALID_UTF8_SSE2 1
+#endif
 
 namespace tessomir {
 namespace {
@@ -23,11 +29,32 @@ std::size_t high_bits(std::uint64_t word) {
 }
 
 // UTF-16 units of the text: one per byte that is not a continuation byte (10xxxxxx), one more
-// per four-byte lead (11110xxx), eight bytes at a time.
+// per four-byte lead (11110xxx); sixteen bytes at a time where SSE2 is there, else eight.
 std::size_t utf16_length(const unsigned char* s, std::size_t n) {
     std::size_t continuations = 0;
     std::size_t four_byte_leads = 0;
     std::size_t i = 0;
+#ifdef TESSOMIR_VALID_UTF8_SSE2
+    // As signed bytes, continuations are -128..-65 and four-byte leads -16..-1. Each lane counts
+    // up to 255 blocks before the counts are added up.
+    const __m128i continuation_end = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i four_byte_before = _mm_set1_epi8(static_cast<char>(0xEF));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        const std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
+        __m128i c = zero;
+        __m128i f = zero;
+        for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            c = _mm_sub_epi8(c, _mm_cmplt_epi8(v, continuation_end));
+            f = _mm_sub_epi8(f, _mm_and_si128(_mm_cmpgt_epi8(v, four_byte_before), _mm_cmplt_epi8(v, zero)));
+        }
+        const __m128i cs = _mm_sad_epu8(c, zero);
+        const __m128i fs = _mm_sad_epu8(f, zero);
+        continuations += static_cast<std::size_t>(_mm_cvtsi128_si64(cs) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(cs, cs)));
+        four_byte_leads += static_cast<std::size_t>(_mm_cvtsi128_si64(fs) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(fs, fs)));
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         const std::uint64_t w = load8(s + i);
         // Bit 7 of each byte, and the bits below it shifted up into bit 7 of the same byte.
@@ -39,6 +66,14 @@ std::size_t utf16_length(const unsigned char* s, std::size_t n) {
         four_byte_leads += s[i] >= 0xF0;
     }
     return n - continuations + four_byte_leads;
+}
+
+// Whether the twelve bytes are four three-byte characters: a lead 1110xxxx and two
+// continuations 10xxxxxx each.
+bool three_byte_block(const unsigned char* p) {
+    std::uint32_t tail;
+    std::memcpy(&tail, p + 8, sizeof tail);
+    return (load8(p) & 0xC0F0C0C0F0C0C0F0ull) == 0x80E08080E08080E0ull && (tail & 0xC0C0F0C0u) == 0x8080E080u;
 }
 
 }  // namespace
@@ -55,7 +90,14 @@ QString qstring_from_valid_utf8(std::string_view utf8) {
     // malformed one cannot write past the end; it is caught below and decoded by Qt instead.
     while (i < n) {
         const unsigned b = s[i];
-        if ((b & 0xF0) == 0xE0 && i + 3 <= n) {   // most of Chinese text
+        if ((b & 0xF0) == 0xE0 && i + 12 <= n && three_byte_block(s + i)) {   // most of Chinese text
+            for (std::size_t k = 0; k < 4; ++k) {
+                const unsigned char* c = s + i + 3 * k;
+                o[k] = static_cast<char16_t>(((c[0] & 0x0Fu) << 12) | ((c[1] & 0x3Fu) << 6) | (c[2] & 0x3Fu));
+            }
+            o += 4;
+            i += 12;
+        } else if ((b & 0xF0) == 0xE0 && i + 3 <= n) {
             *o++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu));
             i += 3;
         } else if (b < 0x80) {

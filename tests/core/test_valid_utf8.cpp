@@ -84,4 +84,22 @@ TEST(ValidUtf8, ByteOrderMarksAreCharactersOfTheText) {
     }
 }
 
+// Texts long enough for the counting in blocks of sixteen bytes, and for its sums after 255
+// blocks, with every sequence length at every offset of a block.
+TEST(ValidUtf8, LongTextsCountedInBlocks) {
+    const std::string pieces[] = {"a", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"};
+    for (const size_t length : {size_t(15), size_t(16), size_t(33), size_t(4080), size_t(4097), size_t(20000)}) {
+        for (size_t start = 0; start < 4; ++start) {
+            std::string bytes;
+            for (size_t i = start; bytes.size() < length; i = (i + 1 + bytes.size() % 3) % 4) {
+                bytes += pieces[i];
+            }
+            SCOPED_TRACE(bytes.size());
+            const QString text = qstring_from_valid_utf8(bytes);
+            EXPECT_EQ(text, QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            EXPECT_EQ(text.capacity(), text.size());
+        }
+    }
+}
+
 }  // namespace

@@ -3,8 +3,6 @@
 #include "core/json.h"
 
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace tessomir::test {
@@ -30,31 +28,6 @@ sys.stdout.write(json.dumps({"paragraphs": paragraphs, "title": d.core_propertie
 )PY";
 
 }  // namespace
-
-ProgramResult run_program(const QString& program, const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    ProgramResult result;
-    if (!process.waitForStarted(10000)) {
-        result.err = QStringLiteral("cannot start %1").arg(program);
-        return result;
-    }
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = QStringLiteral("%1 did not finish").arg(program);
-        return result;
-    }
-    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
 
 QString docx_python() {
     // Debian's python3-docx lives in the system interpreter, whatever python3 is first on PATH.

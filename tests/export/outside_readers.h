@@ -2,6 +2,7 @@
 // Readers we did not write, run as separate programs: python3-docx for Word files,
 // poppler's pdftotext and pdffonts for PDFs.
 #include "core/json_fwd.h"
+#include "support/run_program.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,14 +15,6 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace tessomir::test {
-
-struct ProgramResult {
-    int exit_code = -1;
-    QString out;   // standard output, UTF-8
-    QString err;
-};
-
-ProgramResult run_program(const QString& program, const QStringList& args);
 
 // The interpreter that has Debian's python3-docx (the system python3 first).
 QString docx_python();
