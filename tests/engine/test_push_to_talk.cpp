@@ -158,6 +158,7 @@ TEST_F(Ptt, PressAndReleaseBeforeTheFirstBlockSendsAndShowsNothing) {
     EXPECT_TRUE(ptt->on_key_press(true));
     EXPECT_TRUE(ptt->is_recording());
     EXPECT_TRUE(ptt->on_key_release(true));
+    scheduler.advance(PushToTalk::kRepeatGapMs);
     EXPECT_FALSE(ptt->is_recording());
     run_captures();
     ASSERT_EQ(scripts.size(), 1u);
@@ -167,26 +168,83 @@ TEST_F(Ptt, PressAndReleaseBeforeTheFirstBlockSendsAndShowsNothing) {
     EXPECT_EQ(host.calls, (std::vector<HostCall>{{"button", "recording", {}}, {"button", "idle", {}}}));
 }
 
+// One event of the space bar as the window receives it, then the virtual time until the next.
+struct SpaceKey {
+    bool press;
+    bool auto_repeat;
+    unsigned long timestamp;  // ms, 0 when the platform gives none
+    int then_ms = 0;
+};
+constexpr bool P = true, R = false;
+
 TEST_F(Ptt, AHeldSpaceBarMakesOneRecording) {
-    // Windows repeats presses; X11 repeats release/press pairs flagged as auto-repeat.
+    // Windows repeats presses; X11 repeats release/press pairs of one timestamp, flagged as
+    // auto-repeat when the toolkit sees the press before it hands on the release, else not.
+    const int gap = PushToTalk::kRepeatGapMs;
     const struct {
         const char* name;
-        std::vector<std::pair<bool, bool>> events;  // (press?, auto_repeat)
+        std::vector<SpaceKey> events;
+        bool recording_until_the_last_release = true;
     } cases[] = {
-        {"repeated presses", {{true, false}, {true, true}, {true, true}, {true, true}, {false, false}}},
-        {"repeated pairs", {{true, false}, {false, true}, {true, true}, {false, true}, {true, true}, {false, false}}},
-        {"unflagged repeats", {{true, false}, {true, false}, {true, false}, {false, false}}},
+        {"repeated presses", {{P, false, 100}, {P, true, 600}, {P, true, 633}, {R, false, 900}}},
+        {"repeated pairs", {{P, false, 100}, {R, true, 600}, {P, true, 600}, {R, true, 633}, {P, true, 633}, {R, false, 900}}},
+        {"unflagged repeats", {{P, false, 100}, {P, false, 600}, {P, false, 633}, {R, false, 900}}},
+        {"unflagged pairs", {{P, false, 100}, {R, false, 600}, {P, false, 600}, {R, false, 633}, {P, false, 633}, {R, false, 900}}},
+        {"unflagged pairs without timestamps", {{P, false, 0}, {R, false, 0}, {P, false, 0}, {R, false, 0}, {P, false, 0}, {R, false, 0}}},
+        {"unflagged pairs, a press a little late", {{P, false, 100}, {R, false, 600, gap - 1}, {P, false, 600}, {R, false, 900}}},
+        // Handled after the gap (a busy event loop): the recording has ended, no new one starts.
+        {"unflagged pair, the press handled very late", {{P, false, 100}, {R, false, 600, 5 * gap}, {P, false, 600}, {R, false, 900}}, false},
     };
     for (const auto& c : cases) {
         threads.clear();
         host.calls.clear();
         auto ptt = make();
-        for (auto [press, repeat] : c.events)
-            EXPECT_TRUE(press ? ptt->on_key_press(true, repeat) : ptt->on_key_release(true, repeat)) << c.name;
+        for (const SpaceKey& k : c.events) {
+            EXPECT_TRUE(k.press ? ptt->on_key_press(true, k.auto_repeat, k.timestamp)
+                                : ptt->on_key_release(true, k.auto_repeat, k.timestamp))
+                << c.name;
+            scheduler.advance(k.then_ms);
+        }
+        EXPECT_EQ(ptt->is_recording(), c.recording_until_the_last_release) << c.name;
+        scheduler.advance(gap);
         EXPECT_EQ(threads.size(), 1u) << c.name;
         EXPECT_EQ(host.calls, (std::vector<HostCall>{{"button", "recording", {}}, {"button", "idle", {}}})) << c.name;
         EXPECT_FALSE(ptt->is_recording()) << c.name;
     }
+}
+
+TEST_F(Ptt, AReleaseEndsTheRecordingOnceNoPressFollowsAndANewPressRecordsAgain) {
+    const int gap = PushToTalk::kRepeatGapMs;
+    const struct {
+        const char* name;
+        std::vector<SpaceKey> events;
+        size_t recordings;
+    } cases[] = {
+        {"two holds", {{P, false, 100}, {R, false, 600, gap}, {P, false, 700}, {R, false, 900, gap}}, 2},
+        // Pressed again within the gap, but the timestamps tell a new press from a repeat.
+        {"a quick second press", {{P, false, 100}, {R, false, 600, 10}, {P, false, 610}, {R, false, 900, gap}}, 2},
+        {"a press without timestamps after the gap", {{P, false, 0}, {R, false, 0, gap}, {P, false, 0}, {R, false, 0, gap}}, 2},
+    };
+    for (const auto& c : cases) {
+        threads.clear();
+        auto ptt = make();
+        for (const SpaceKey& k : c.events) {
+            k.press ? ptt->on_key_press(true, k.auto_repeat, k.timestamp)
+                    : ptt->on_key_release(true, k.auto_repeat, k.timestamp);
+            scheduler.advance(k.then_ms);
+        }
+        EXPECT_EQ(threads.size(), c.recordings) << c.name;
+        EXPECT_FALSE(ptt->is_recording()) << c.name;
+    }
+
+    // The recording goes on for the gap after the release, then ends.
+    auto ptt = make();
+    ptt->on_key_press(true, false, 100);
+    ptt->on_key_release(true, false, 900);
+    scheduler.advance(gap - 1);
+    EXPECT_TRUE(ptt->is_recording());
+    scheduler.advance(1);
+    EXPECT_FALSE(ptt->is_recording());
 }
 
 TEST_F(Ptt, SpaceInATextBoxTypesABlank) {
@@ -379,6 +437,11 @@ TEST_F(Ptt, EveryPressChecksTheDependenciesAndTheClient) {
         ptt->on_key_press(true);
         ptt->on_key_release(true);
         ptt->on_start_recording();
+        // A box opens only after the press that asked for it has been handled.
+        if (c.shown.what == QStringLiteral("error")) {
+            EXPECT_TRUE(host.calls.empty()) << c.name;
+        }
+        scheduler.run_posted();
         EXPECT_EQ(host.calls, (std::vector<HostCall>{c.shown, c.shown})) << c.name;  // the button never changes
         EXPECT_TRUE(threads.empty()) << c.name;
         EXPECT_FALSE(ptt->is_recording()) << c.name;
