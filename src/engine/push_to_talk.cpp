@@ -205,10 +205,16 @@ void PushToTalk::on_start_recording() {
                     options_.fraction};
     auto body = [capture = std::move(capture), gate = gate_] {
         const StopSignal stop = capture.stop;
+        // The release and the program's end (the thread's cancel signal, read by the source)
+        // end every wait on the device.
+        const AudioSource::Stop released = [stop] { return stop->load(); };
         std::unique_ptr<AudioSource> source;
         try {
             source = capture.make_source();
-            source->open();
+            if (!source->open(released)) {
+                source->close();
+                return;  // released before the microphone answered: nothing to recognise
+            }
         } catch (const std::exception& e) {
             if (source) source->close();
             const QString why = QString::fromUtf8(e.what());
@@ -224,7 +230,9 @@ void PushToTalk::on_start_recording() {
         // The stop signal is tested before every block, so a release ends the capture within one.
         while (!stop->load()) {
             try {
-                pcm += source->read_block();
+                const QByteArray block = source->read_block(released);
+                if (block.isEmpty()) break;  // released while the block was awaited
+                pcm += block;
             } catch (const std::exception&) {
                 read_failed = true;
                 break;

@@ -3,6 +3,8 @@
 #include "engine/push_to_talk.h"
 
 #include "core/wav.h"
+#include "services/device_capture.h"
+#include "support/fake_audio_device.h"
 #include "support/fake_baidu_server.h"
 #include "support/manual_scheduler.h"
 
@@ -81,11 +83,12 @@ struct SourceScript {
 class FakeSource : public AudioSource {
 public:
     explicit FakeSource(std::shared_ptr<SourceScript> script) : s_(std::move(script)) {}
-    void open() override {
+    bool open(const Stop&) override {
         if (!s_->open_error.isEmpty()) throw Error(s_->open_error);
         s_->opened = true;
+        return true;
     }
-    QByteArray read_block() override {
+    QByteArray read_block(const Stop&) override {
         if (s_->reads == s_->fail_at_read) throw Error(QStringLiteral("Host error"));
         const int n = s_->reads++;
         if (s_->after_read) s_->after_read(s_->reads);
@@ -494,8 +497,8 @@ TEST_F(Ptt, ResultsArriveThroughTheSchedulerFromARealThread) {
     };
     struct CountingSource : AudioSource {
         std::function<void()> on_read;
-        void open() override {}
-        QByteArray read_block() override {
+        bool open(const Stop&) override { return true; }
+        QByteArray read_block(const Stop&) override {
             on_read();
             return QByteArray(kFramesPerBlock * kSampleWidth, '\0');
         }
@@ -554,8 +557,8 @@ namespace {
 // A microphone that delivers a block every 10 ms until the capture stops reading.
 class PacedSource : public AudioSource {
 public:
-    void open() override {}
-    QByteArray read_block() override {
+    bool open(const Stop&) override { return true; }
+    QByteArray read_block(const Stop&) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return QByteArray(kFramesPerBlock * kSampleWidth, 'a');
     }
@@ -601,6 +604,54 @@ TEST(PushToTalkThreads, TheOwnedCaptureThreadIsStoppedAndJoinedWithinTheRecognit
         EXPECT_EQ(recognising.load(), released);   // a recording cut by the end is not sent
         scheduler.run_posted();   // whatever the thread posted goes nowhere
         EXPECT_TRUE(host.of("line").empty());
+    }
+}
+
+// A sound server that stops answering while a capture waits on it: the end of push-to-talk
+// (the program's exit) does not wait for it.
+TEST(PushToTalkThreads, TheEndDoesNotWaitForAFrozenMicrophone) {
+    enum class Freeze { Open, Input, Close };
+    for (const Freeze freeze : {Freeze::Open, Freeze::Input, Freeze::Close}) {
+        SCOPED_TRACE(int(freeze));
+        test::ManualScheduler scheduler;
+        FakeHost host;
+        auto server = std::make_shared<test::FakeSoundServer>();
+        server->freeze_open = freeze == Freeze::Open;
+        server->withhold = freeze == Freeze::Input;
+        server->freeze_close = freeze == Freeze::Close;
+        auto clock = std::make_shared<test::ManualDeviceClock>(0, server);  // the time-out never comes
+        PushToTalkOptions o;
+        o.audio_capture = AudioCaptureStatus::Available;
+        std::atomic<int> recognitions{0};
+        o.recognizer = [&](const QByteArray&) -> Json {
+            ++recognitions;
+            return accepted("x");
+        };
+        o.make_source = [server, clock] {
+            return std::make_unique<DeviceSource>(test::fake_audio_device(server), clock);
+        };
+        auto ptt = std::make_unique<PushToTalk>(scheduler, host, std::move(o));
+        ptt->on_start_recording();
+        if (freeze == Freeze::Input) {
+            while (clock->pauses() == 0) std::this_thread::yield();  // waiting for a block
+        } else if (freeze == Freeze::Close) {
+            while ([&] {
+                std::lock_guard lock(server->mutex);
+                return server->reads < 2;
+            }()) {
+                std::this_thread::yield();
+            }
+            ptt->on_stop_recording();
+            server->wait_frozen();
+        } else {
+            server->wait_frozen();
+        }
+        ptt.reset();  // joins the capture thread
+        server->thaw();
+        server->wait_closed(1);
+        scheduler.run_posted();
+        EXPECT_TRUE(host.of("send").empty());
+        EXPECT_EQ(recognitions.load(), 0) << "a capture cut by the end is not recognised";
     }
 }
 
