@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/speech_text.h"
 #include "core/text.h"
+#include "services/cancel_token.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -217,6 +218,10 @@ void BaiduTTSService::text_to_speech(const QString& text, int voice, const Speec
         files << *path;
     }
     for (const QString& path : files) {
+        if (job_cancelled()) {  // the program ends: nothing more is played, no file is left
+            QFile::remove(path);
+            continue;
+        }
         const bool played = play_audio(path);
         QFile::remove(path);
         if (!played) qCWarning(lcSpeech).noquote() << QStringLiteral("播放失败: ") + path;

@@ -1,4 +1,5 @@
 #include "services/baidu_tts_service.h"
+#include "services/cancel_token.h"
 
 #include "core/speech_text.h"
 #include "core/text.h"
@@ -42,6 +43,7 @@ public:
         QFile file(path);
         calls.push_back({path, timeout_seconds, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
         played.notify_all();
+        if (on_play) on_play();
         if (outcomes.empty()) return PlayOutcome::played();
         PlayOutcome next = outcomes.front();
         outcomes.pop_front();
@@ -56,6 +58,7 @@ public:
     std::condition_variable played;
     std::vector<Call> calls;
     std::deque<PlayOutcome> outcomes;
+    std::function<void()> on_play;
 };
 
 class BaiduTts : public ::testing::Test {
@@ -345,6 +348,20 @@ TEST_F(BaiduTts, PlaysAllPiecesInOrderAndLeavesNoFileEvenAfterATimeOut) {
               (QStringList{QStringLiteral("播放超时（30秒）"), QStringLiteral("播放失败: ") + player->calls[0].path,
                            QStringLiteral("播放失败: ") + player->calls[1].path}));
     EXPECT_EQ(log.lines(QtCriticalMsg), QStringList{QStringLiteral("播放失败: 设备忙")});
+}
+
+TEST_F(BaiduTts, AtTheProgramsEndTheRestOfTheReplyIsNotPlayedAndNoFileIsLeft) {
+    server.set_default_token(kToken);
+    for (int i = 0; i < 3; ++i) server.reply_audio(FakeBaiduServer::sample_wav());
+    auto token = std::make_shared<CancelToken>();
+    player->on_play = [&] { token->cancel(); };  // the window closes during the first piece
+    auto service = make_service();
+    {
+        CancelScope scope(token);
+        speak(*service, three_pieces());
+    }
+    EXPECT_EQ(player->calls.size(), 1u);
+    EXPECT_TRUE(wav_files_left().isEmpty()) << wav_files_left().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(BaiduTts, TextWithNothingToSayReportsWhy) {
