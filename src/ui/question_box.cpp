@@ -15,6 +15,21 @@
 #include <algorithm>
 
 namespace tessomir::ui {
+namespace {
+
+// The guard's view of the box: the cursor, the selection and the quotes.
+template <typename Input>
+Input at_cursor(const QTextCursor& cursor, const std::vector<std::pair<int, int>>& quotes) {
+    Input input;
+    input.cursor = cursor.position();
+    if (cursor.hasSelection()) {
+        input.selection = QuoteRange{cursor.selectionStart(), cursor.selectionEnd()};
+    }
+    input.quotes.assign(quotes.begin(), quotes.end());
+    return input;
+}
+
+}  // namespace
 
 QuestionBox::QuestionBox(const QString& placeholder, Scheduler& scheduler, QWidget* parent)
     : TaggedTextView(parent), scheduler_(scheduler) {
@@ -54,12 +69,7 @@ bool QuestionBox::guard_key(QKeyEvent* event) {
     if (quotes.empty()) {
         return false;
     }
-    QuoteKeyInput input;
-    const QTextCursor cursor = textCursor();
-    input.cursor = cursor.position();
-    if (cursor.hasSelection()) {
-        input.selection = QuoteRange{cursor.selectionStart(), cursor.selectionEnd()};
-    }
+    auto input = at_cursor<QuoteKeyInput>(textCursor(), quotes);
     switch (event->key()) {
     case Qt::Key_Backspace: input.key = QuoteKey::BackSpace; break;
     case Qt::Key_Delete: input.key = QuoteKey::Delete; break;
@@ -69,7 +79,6 @@ bool QuestionBox::guard_key(QKeyEvent* event) {
     default: input.key = QuoteKey::Other; break;
     }
     input.has_char = !event->text().isEmpty();
-    input.quotes.assign(quotes.begin(), quotes.end());
     return apply_quote_decision(quote_key_guard(input), input.has_char);
 }
 
@@ -78,16 +87,10 @@ bool QuestionBox::guard_input_method(QInputMethodEvent* event) {
     if (quotes.empty()) {
         return false;
     }
-    QuoteInputMethodInput input;
-    const QTextCursor cursor = textCursor();
-    input.cursor = cursor.position();
-    if (cursor.hasSelection()) {
-        input.selection = QuoteRange{cursor.selectionStart(), cursor.selectionEnd()};
-    }
+    auto input = at_cursor<QuoteInputMethodInput>(textCursor(), quotes);
     input.has_text = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
     input.replacement_start = event->replacementStart();
     input.replacement_length = event->replacementLength();
-    input.quotes.assign(quotes.begin(), quotes.end());
     return apply_quote_decision(quote_input_method_guard(input), input.has_text);
 }
 

@@ -14,12 +14,7 @@ public:
         : server_(std::move(server)), frame_bytes_(frame_bytes) {}
     ~FakeStream() override {
         std::unique_lock lock(server_->mutex);
-        if (server_->freeze_close) {
-            ++server_->frozen_now;
-            server_->changed.notify_all();
-            server_->changed.wait(lock, [&] { return !server_->freeze_close; });
-            --server_->frozen_now;
-        }
+        server_->wait_while(lock, server_->freeze_close);
         server_->heard_at_close = std::max(0L, server_->played - server_->latency);
         ++server_->closed;
         server_->changed.notify_all();
@@ -69,12 +64,7 @@ public:
 private:
     std::unique_ptr<AudioStream> open(const WavFormat& format) {
         std::unique_lock lock(server_->mutex);
-        if (server_->freeze_open) {
-            ++server_->frozen_now;
-            server_->changed.notify_all();
-            server_->changed.wait(lock, [&] { return !server_->freeze_open; });
-            --server_->frozen_now;
-        }
+        server_->wait_while(lock, server_->freeze_open);
         if (!server_->open_error.isEmpty()) throw Error(server_->open_error);
         ++server_->opened;
         return std::make_unique<FakeStream>(server_, format.channels * format.sample_width);
@@ -83,6 +73,14 @@ private:
 };
 
 }  // namespace
+
+void FakeSoundServer::wait_while(std::unique_lock<std::mutex>& lock, const bool& frozen) {
+    if (!frozen) return;
+    ++frozen_now;
+    changed.notify_all();
+    changed.wait(lock, [&] { return !frozen; });
+    --frozen_now;
+}
 
 void FakeSoundServer::thaw() {
     std::lock_guard lock(mutex);

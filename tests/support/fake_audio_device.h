@@ -53,6 +53,8 @@ struct FakeSoundServer {
     void wait_frozen();
     // Whether the server keeps the caller waiting: a call is frozen or nothing was there.
     bool unanswered() const;
+    // A call that waits, counted in frozen_now, for as long as `frozen` holds.
+    void wait_while(std::unique_lock<std::mutex>& lock, const bool& frozen);
 };
 
 std::shared_ptr<AudioDevice> fake_audio_device(std::shared_ptr<FakeSoundServer> server);
