@@ -32,14 +32,17 @@ PlayOutcome play_pcm(const std::shared_ptr<AudioDevice>& device, const WavFormat
     }
 
     try {
-        // Stopping a stream drops what it still holds, and what is within its latency of the
-        // speaker is lost as well: the sound is followed by silence for both, so that only
-        // silence is cut when it stops. What it holds is what it takes before the first write.
+        // A stream is heard only from its latency after its start (a sound server mixes a
+        // new stream in from then on), and stopping it drops what it still holds and what is
+        // within its latency of the speaker. So the sound is led in by silence of the latency
+        // and followed by silence of both: only silence is lost. What the stream holds is what
+        // it takes before the first write.
         const long capacity = std::max(0L, stream->write_available());
         const long latency = long(std::ceil(std::max(0.0, stream->output_latency()) * format.sample_rate));
         const long sound = long(pcm.size() / frame_bytes);  // whole frames only
-        const long total = sound + capacity + latency;
-        const QByteArray silence(qsizetype(std::max(1L, std::min(total, 4096L))) * frame_bytes,
+        const long sound_end = latency + sound;
+        const long total = sound_end + capacity + latency;
+        const QByteArray silence(qsizetype(std::clamp(std::max(latency, capacity + latency), 1L, 4096L)) * frame_bytes,
                                  format.sample_width == 1 ? char(0x80) : char(0));
         for (long at = 0; at < total;) {
             if (const DeviceWait::End end = wait.ended(); end != DeviceWait::End::No) {
@@ -51,12 +54,13 @@ PlayOutcome play_pcm(const std::shared_ptr<AudioDevice>& device, const WavFormat
                 wait.pause();
                 continue;
             }
-            if (at < sound) {
-                const long frames = std::min(room, sound - at);
-                stream->write(pcm.constData() + qsizetype(at) * frame_bytes, frames);
+            if (at >= latency && at < sound_end) {
+                const long frames = std::min(room, sound_end - at);
+                stream->write(pcm.constData() + qsizetype(at - latency) * frame_bytes, frames);
                 at += frames;
             } else {
-                const long frames = std::min({room, total - at, long(silence.size() / frame_bytes)});
+                const long until = at < latency ? latency : total;
+                const long frames = std::min({room, until - at, long(silence.size() / frame_bytes)});
                 stream->write(silence.constData(), frames);
                 at += frames;
             }

@@ -1,7 +1,8 @@
 #pragma once
 // Playback of one WAV file on an AudioDevice, every device call bounded by the time-out and
 // the job's cancel signal (device_calls.h): the samples go out in a loop that writes only what
-// the stream takes without waiting, and the sound is let play out before the stream stops.
+// the stream takes without waiting, with silence around the sound so that none of it is lost
+// when the stream starts or stops.
 #include "services/audio_device.h"
 #include "services/audio_player.h"
 #include "services/device_calls.h"

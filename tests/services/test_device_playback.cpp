@@ -49,10 +49,13 @@ TEST(DevicePlayback, EverySampleIsHeardBeforeTheStreamCloses) {
         EXPECT_EQ(outcome.kind, PlayOutcome::Played) << c.name;
         std::lock_guard lock(server->mutex);
         EXPECT_EQ(server->closed, 1) << c.name << ": closed before the playback returns";
-        EXPECT_GE(server->heard_at_close, kSoundFrames) << c.name;
-        EXPECT_EQ(server->written.left(pcm.size()), pcm) << c.name;
-        EXPECT_EQ(server->written.mid(pcm.size()).count('\0'), server->written.size() - pcm.size())
-            << c.name << ": followed by silence only";
+        // Heard are the frames from `latency` on up to heard_at_close: the sound lies inside.
+        const qsizetype at = server->written.indexOf(pcm);
+        ASSERT_GE(at, 0) << c.name;
+        EXPECT_GE(at / 2, c.latency) << c.name;
+        EXPECT_GE(server->heard_at_close, at / 2 + kSoundFrames) << c.name;
+        EXPECT_EQ(server->written.size() - server->written.count('\0'), pcm.size())
+            << c.name << ": silence around it only";
     }
 }
 
@@ -141,8 +144,9 @@ TEST(DevicePlayer, PlaysAWavFileThroughTheDevice) {
     DevicePlayer player(test::fake_audio_device(server), std::make_shared<ManualDeviceClock>(0, server));
     EXPECT_EQ(player.play(path, 30).kind, PlayOutcome::Played);
     std::lock_guard lock(server->mutex);
-    EXPECT_EQ(server->written.left(pcm.size()), pcm);
-    EXPECT_GE(server->heard_at_close, 4000);
+    const qsizetype at = server->written.indexOf(pcm);
+    EXPECT_GE(at / 2, server->latency);
+    EXPECT_GE(server->heard_at_close, at / 2 + 4000);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // - an output stream holds up to `capacity` frames and plays `frames_per_look` of them each
 //   time the caller asks how much room there is (the caller's pauses are where time passes);
 //   a frame is heard `latency` frames after it left the buffer, so what is within the latency
-//   when the stream is closed is never heard, nor is what the buffer still holds;
+//   when the stream is closed is never heard, nor is what the buffer still holds; and the
+//   server mixes a new stream in only from `latency` frames on, so its first frames are lost;
 // - an input stream has `frames_per_look` more frames ready each time it is asked;
 // - opening and closing can be frozen, and the room to write or the input withheld, like a
 //   stopped sound server; frozen calls wait until the test thaws them.
@@ -35,7 +36,7 @@ struct FakeSoundServer {
     // What happened (under `mutex`).
     QByteArray written;      // every frame written, in order
     long played = 0;         // frames that left the output buffer
-    long heard_at_close = -1;
+    long heard_at_close = -1;  // frames from the stream's start up to the last one heard
     int opened = 0;
     int closed = 0;
     int frozen_now = 0;      // calls waiting in a frozen open or close
