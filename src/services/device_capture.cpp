@@ -47,7 +47,8 @@ QByteArray DeviceSource::read_block(const Stop& stop) {
 
 void DeviceSource::close() {
     if (!stream_) return;
-    close_bounded(std::move(stream_), DeviceWait(clock_, timeout_));
+    // Nothing waits for the microphone to close: the recording is recognised at once.
+    close_bounded(std::move(stream_), DeviceWait(clock_, 0));
 }
 
 }  // namespace tessomir

@@ -1,8 +1,8 @@
 #pragma once
 // Push-to-talk's microphone on an AudioDevice: the stream opens on a thread of its own, blocks
-// are read only once they are there, and closing happens beside the capture, so the capture
-// thread waits on a frozen sound server only until the release, the program's end or the
-// time-out (device_calls.h).
+// are read only once they are there, and it closes on a thread of its own that nobody waits
+// for, so the capture thread waits on a frozen sound server only until the release, the
+// program's end or the time-out (device_calls.h).
 #include "services/audio_capture.h"
 #include "services/audio_device.h"
 #include "services/device_calls.h"

@@ -643,6 +643,7 @@ TEST(PushToTalkThreads, TheEndDoesNotWaitForAFrozenMicrophone) {
             }
             ptt->on_stop_recording();
             server->wait_frozen();
+            while (recognitions.load() == 0) std::this_thread::yield();
         } else {
             server->wait_frozen();
         }
@@ -651,7 +652,9 @@ TEST(PushToTalkThreads, TheEndDoesNotWaitForAFrozenMicrophone) {
         server->wait_closed(1);
         scheduler.run_posted();
         EXPECT_TRUE(host.of("send").empty());
-        EXPECT_EQ(recognitions.load(), 0) << "a capture cut by the end is not recognised";
+        // Released, a recording is recognised without waiting for the microphone to close;
+        // cut by the end, it is not recognised.
+        EXPECT_EQ(recognitions.load(), freeze == Freeze::Close ? 1 : 0);
     }
 }
 

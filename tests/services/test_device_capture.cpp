@@ -36,9 +36,9 @@ TEST(DeviceSource, ReadsWholeBlocksOnceTheyAreThere) {
         EXPECT_EQ(block.size(), kBlockBytes);
     }
     source.close();
+    server->wait_closed(1);
     std::lock_guard lock(server->mutex);
     EXPECT_EQ(server->opened, 1);
-    EXPECT_EQ(server->closed, 1);
 }
 
 TEST(DeviceSource, TheReleaseEndsTheWaitOnAFrozenServer) {
@@ -101,23 +101,17 @@ TEST(DeviceSource, ASilentServerFailsTheCaptureAtItsTimeOut) {
     }
 }
 
-TEST(DeviceSource, AFrozenCloseDoesNotKeepACancelledCapture) {
+TEST(DeviceSource, AFrozenCloseKeepsNobodyWaiting) {
     auto server = std::make_shared<FakeSoundServer>();
     auto clock = std::make_shared<ManualDeviceClock>(0, server);  // the time-out never comes
-    auto token = std::make_shared<CancelToken>();
-    std::thread capture([&] {
-        CancelScope scope(token);
-        DeviceSource source(test::fake_audio_device(server), clock);
-        ASSERT_TRUE(source.open([] { return false; }));
-        {
-            std::lock_guard lock(server->mutex);
-            server->freeze_close = true;
-        }
-        source.close();
-    });
+    DeviceSource source(test::fake_audio_device(server), clock);
+    ASSERT_TRUE(source.open([] { return false; }));
+    {
+        std::lock_guard lock(server->mutex);
+        server->freeze_close = true;
+    }
+    source.close();  // returns while the close hangs
     server->wait_frozen();
-    token->cancel();
-    capture.join();
     server->thaw();
     server->wait_closed(1);
 }
