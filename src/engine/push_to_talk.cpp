@@ -100,12 +100,14 @@ bool space_bar_records(const QObject* focus, std::initializer_list<const QObject
 }
 
 PushToTalk::PushToTalk(Scheduler& scheduler, PushToTalkHost& host, PushToTalkOptions options)
-    : host_(host),
+    : scheduler_(scheduler),
+      host_(host),
       options_(std::move(options)),
       gate_(std::make_shared<Gate>(scheduler, *this)),
       recording_stop_event_(std::make_shared<std::atomic<bool>>(false)) {}
 
 PushToTalk::~PushToTalk() {
+    cancel_pending_stop();
     recording_stop_event_->store(true);
     gate_->close();
     // The capture ends within one block; a recognition request or its pause ends at once.
@@ -137,17 +139,39 @@ bool PushToTalk::check_audio_dependencies() const {
     return options_.speech_sdk_available && options_.audio_capture == AudioCaptureStatus::Available;
 }
 
-bool PushToTalk::on_key_press(bool records, bool auto_repeat) {
+bool PushToTalk::on_key_press(bool records, bool auto_repeat, unsigned long timestamp) {
     if (!records) return false;
-    // A held key repeats; only its first press counts.
-    if (!auto_repeat && !is_recording_) on_start_recording();
+    if (auto_repeat) return true;
+    const bool repeats_release = timestamp != 0 && timestamp == released_at_;
+    if (pending_stop_) {
+        cancel_pending_stop();
+        // The hold goes on, unless the timestamps show a release and a new press.
+        if (timestamp == 0 || released_at_ == 0 || repeats_release) return true;
+        on_stop_recording();
+    } else if (repeats_release) {
+        return true;  // handled late, but the same hold: its recording has already ended
+    }
+    if (!is_recording_) on_start_recording();
     return true;
 }
 
-bool PushToTalk::on_key_release(bool records, bool auto_repeat) {
+bool PushToTalk::on_key_release(bool records, bool auto_repeat, unsigned long timestamp) {
     if (!records) return false;
-    if (!auto_repeat && is_recording_) on_stop_recording();
+    if (auto_repeat) return true;
+    released_at_ = timestamp;
+    if (is_recording_ && !pending_stop_) {
+        pending_stop_ = scheduler_.single_shot(kRepeatGapMs, [this] {
+            pending_stop_.reset();
+            on_stop_recording();
+        });
+    }
     return true;
+}
+
+void PushToTalk::cancel_pending_stop() {
+    if (!pending_stop_) return;
+    scheduler_.cancel(*pending_stop_);
+    pending_stop_.reset();
 }
 
 void PushToTalk::on_start_recording() {
@@ -157,14 +181,14 @@ void PushToTalk::on_start_recording() {
         await();
     }
     if (!options_.speech_sdk_available) {
-        host_.show_error(kMissingDependencyTitle, kMissingSpeechSdk);
+        show_error_after_event(kMissingDependencyTitle, kMissingSpeechSdk);
         return;
     }
     if (options_.audio_capture != AudioCaptureStatus::Available) {
         // Devices are probed once at start, so a microphone plugged in later needs a restart.
-        host_.show_error(kMissingDependencyTitle, options_.audio_capture == AudioCaptureStatus::NoInputDevice
-                                                      ? kNoInputDevice
-                                                      : kMissingAudioCapture);
+        show_error_after_event(kMissingDependencyTitle, options_.audio_capture == AudioCaptureStatus::NoInputDevice
+                                                            ? kNoInputDevice
+                                                            : kMissingAudioCapture);
         return;
     }
     if (!options_.recognizer) {
@@ -181,10 +205,16 @@ void PushToTalk::on_start_recording() {
                     options_.fraction};
     auto body = [capture = std::move(capture), gate = gate_] {
         const StopSignal stop = capture.stop;
+        // The release and the program's end (the thread's cancel signal, read by the source)
+        // end every wait on the device.
+        const AudioSource::Stop released = [stop] { return stop->load(); };
         std::unique_ptr<AudioSource> source;
         try {
             source = capture.make_source();
-            source->open();
+            if (!source->open(released)) {
+                source->close();
+                return;  // released before the microphone answered: nothing to recognise
+            }
         } catch (const std::exception& e) {
             if (source) source->close();
             const QString why = QString::fromUtf8(e.what());
@@ -200,7 +230,9 @@ void PushToTalk::on_start_recording() {
         // The stop signal is tested before every block, so a release ends the capture within one.
         while (!stop->load()) {
             try {
-                pcm += source->read_block();
+                const QByteArray block = source->read_block(released);
+                if (block.isEmpty()) break;  // released while the block was awaited
+                pcm += block;
             } catch (const std::exception&) {
                 read_failed = true;
                 break;
@@ -240,7 +272,14 @@ void PushToTalk::on_start_recording() {
     }
 }
 
+void PushToTalk::show_error_after_event(const QString& title, const QString& text) {
+    // A modal box opened inside the press's handling would run its own event loop while the
+    // button still waits for that press; it opens once the press has been handled.
+    gate_->post([title, text](PushToTalk& self) { self.host_.show_error(title, text); });
+}
+
 void PushToTalk::on_stop_recording() {
+    cancel_pending_stop();
     if (!is_recording_) return;
     is_recording_ = false;
     recording_stop_event_->store(true);

@@ -18,6 +18,7 @@
 #include <vector>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace tessomir {
 
@@ -85,11 +86,19 @@ public:
     PushToTalk(const PushToTalk&) = delete;
     PushToTalk& operator=(const PushToTalk&) = delete;
 
+    // Between an unflagged release and the press that repeats it: a release whose press has
+    // not come within this time ends the recording. Below one 64 ms block, so a real release
+    // records at most one block more.
+    static constexpr int kRepeatGapMs = 40;
+
     // The space bar. `records` is space_bar_records(...) for the current focus. Returns true
-    // when the key is consumed; false lets it through so a blank is typed. Auto-repeated events
-    // of a held key are consumed and start or stop nothing.
-    bool on_key_press(bool records, bool auto_repeat = false);
-    bool on_key_release(bool records, bool auto_repeat = false);
+    // when the key is consumed; false lets it through so a blank is typed. One hold is one
+    // recording: auto-repeated events start or stop nothing, and neither does a release
+    // followed at once by a press of the key (an X server's repeat that the toolkit did not
+    // flag): "at once" is within kRepeatGapMs, or with the release's own timestamp (the
+    // events' time in ms, 0 when unknown) however late the press is handled.
+    bool on_key_press(bool records, bool auto_repeat = false, unsigned long timestamp = 0);
+    bool on_key_release(bool records, bool auto_repeat = false, unsigned long timestamp = 0);
 
     // The talk button's press and release.
     void on_start_recording();
@@ -107,6 +116,8 @@ private:
     class Gate;
     using StopSignal = std::shared_ptr<std::atomic<bool>>;
 
+    // The box of a missing dependency, posted so that it opens after the press event.
+    void show_error_after_event(const QString& title, const QString& text);
     // Ends the recording state after a capture failure, only while it is the current capture.
     void end_capture_state(const StopSignal& capture);
 
@@ -118,11 +129,16 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
 
+    void cancel_pending_stop();
+
+    Scheduler& scheduler_;
     PushToTalkHost& host_;
     PushToTalkOptions options_;
     std::shared_ptr<Gate> gate_;
     bool is_recording_ = false;
     StopSignal recording_stop_event_;
+    std::optional<int> pending_stop_;       // the space bar's release, until its gap has passed
+    unsigned long released_at_ = 0;         // the space bar's last release, 0 when unknown
     std::shared_ptr<CancelToken> cancel_ = std::make_shared<CancelToken>();
     std::vector<OwnedThread> threads_;
 };

@@ -17,13 +17,15 @@ const QuoteRange* quote_at(int p, const std::vector<QuoteRange>& quotes) {
     return nullptr;
 }
 
-bool selection_overlaps(const QuoteKeyInput& in) {
-    if (!in.selection || in.selection->first == in.selection->second) return false;
-    for (const auto& q : in.quotes) {
-        if (in.selection->first < q.second && in.selection->second > q.first) return true;
+bool overlaps_a_quote(const std::optional<QuoteRange>& span, const std::vector<QuoteRange>& quotes) {
+    if (!span || span->first == span->second) return false;
+    for (const auto& q : quotes) {
+        if (span->first < q.second && span->second > q.first) return true;
     }
     return false;
 }
+
+bool selection_overlaps(const QuoteKeyInput& in) { return overlaps_a_quote(in.selection, in.quotes); }
 
 }  // namespace
 
@@ -58,6 +60,19 @@ QuoteKeyDecision quote_key_guard(const QuoteKeyInput& in) {
         }
     }
     return {};
+}
+
+QuoteKeyDecision quote_input_method_guard(const QuoteInputMethodInput& in) {
+    if (in.quotes.empty()) return {};
+    if (in.replacement_length > 0) {
+        // The box drops the selection first, so any selection touching a quote refuses too.
+        const int from = in.cursor + in.replacement_start;
+        if (overlaps_a_quote(in.selection, in.quotes) ||
+            overlaps_a_quote(QuoteRange{from, from + in.replacement_length}, in.quotes))
+            return {QuoteKeyAction::Refuse};
+    }
+    if (!in.has_text) return {};
+    return quote_key_guard({in.cursor, in.selection, QuoteKey::Other, true, in.quotes});
 }
 
 QuoteRange quote_deletion_span(const QString& text, QuoteRange quote) {

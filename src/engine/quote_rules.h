@@ -44,6 +44,22 @@ struct QuoteKeyDecision {
 // one are refused; typing inside one goes in after it; keys without a character pass.
 QuoteKeyDecision quote_key_guard(const QuoteKeyInput& input);
 
+// An input method's event in the keyboard's terms: the text it commits, or the composition it
+// shows (which the box puts in place of a selection), is typed text; the text around the
+// cursor it replaces is deleted text.
+struct QuoteInputMethodInput {
+    int cursor = 0;
+    std::optional<QuoteRange> selection;
+    bool has_text = false;               // a commit string or a pre-edit string
+    int replacement_start = 0;           // relative to the cursor
+    int replacement_length = 0;
+    std::vector<QuoteRange> quotes;
+};
+
+// The key guard's outcomes for an input method: text goes where a typed character would go or
+// is refused where one would be; a replacement that reaches into a quote is refused.
+QuoteKeyDecision quote_input_method_guard(const QuoteInputMethodInput& input);
+
 // The span to remove when the quote [start, end) of `text` is deleted: the token, and the two
 // line feeds after it when it starts a line and two follow, else one following line feed.
 QuoteRange quote_deletion_span(const QString& text, QuoteRange quote);

@@ -14,12 +14,19 @@ public:
     static constexpr int kSampleWidth = 2;
     static constexpr int kFramesPerBlock = 1024;
 
+    // How long a capture waits on the sound system: for the stream to open, for the next block.
+    static constexpr double kDeviceTimeoutSeconds = 10;
+
+    // True once the caller no longer waits (the recording was released, or the program ends).
+    using Stop = std::function<bool()>;
+
     virtual ~AudioSource() = default;
-    // Opens the audio system and the input stream; throws Error with the reason.
-    virtual void open() = 0;
+    // Opens the audio system and the input stream; throws Error with the reason. False when
+    // `stop` came first: nothing is open then.
+    virtual bool open(const Stop& stop) = 0;
     // One block of kFramesPerBlock frames; throws Error when the read fails. An input
-    // overflow is not a failure.
-    virtual QByteArray read_block() = 0;
+    // overflow is not a failure. Empty when `stop` came first.
+    virtual QByteArray read_block(const Stop& stop) = 0;
     // Stops and closes the stream and releases the audio system; never throws.
     virtual void close() = 0;
 };

@@ -1,6 +1,6 @@
 #include "services/audio_player.h"
 
-#include "services/audio_player_portaudio.h"
+#include "services/device_playback.h"
 #include "services/audio_player_windows.h"
 
 namespace tessomir {
@@ -14,7 +14,7 @@ std::shared_ptr<AudioPlayer> make_audio_player() {
 #ifdef Q_OS_WIN
     return std::make_shared<PowerShellPlayer>();
 #else
-    return std::make_shared<PortAudioPlayer>();
+    return std::make_shared<DevicePlayer>(portaudio_device());
 #endif
 }
 

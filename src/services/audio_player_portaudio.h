@@ -1,12 +1,6 @@
 #pragma once
-// Playback of our own on PortAudio (every platform without PowerShell), and the PortAudio
-// session that playback and capture share.
-#include "services/audio_capture.h"
-#include "services/audio_player.h"
-
-#include <QByteArray>
+// The PortAudio session that playback and capture share.
 #include <QString>
-#include <functional>
 #include <mutex>
 
 namespace tessomir {
@@ -30,28 +24,6 @@ public:
 private:
     bool ok_ = false;
     QString error_;
-};
-
-// Where the samples go: an output stream, or a test fake.
-class PcmSink {
-public:
-    virtual ~PcmSink() = default;
-    // Blocks until the frames are queued; throws Error on failure.
-    virtual void write(const char* data, long frames) = 0;
-    // Lets queued samples play out, then stops.
-    virtual void finish() = 0;
-    // Stops at once, dropping queued samples.
-    virtual void abort() = 0;
-};
-
-// Feeds pcm to the sink in blocks, checking past_deadline before each block: the playback is
-// ended (abort) once it returns true. frame_bytes = channels * sample width.
-PlayOutcome stream_pcm(PcmSink& sink, const QByteArray& pcm, int frame_bytes,
-                       const std::function<bool()>& past_deadline, long frames_per_block = 1024);
-
-class PortAudioPlayer final : public AudioPlayer {
-public:
-    PlayOutcome play(const QString& path, int timeout_seconds) override;
 };
 
 }  // namespace tessomir

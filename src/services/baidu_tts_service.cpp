@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/speech_text.h"
 #include "core/text.h"
+#include "services/cancel_token.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -217,6 +218,10 @@ void BaiduTTSService::text_to_speech(const QString& text, int voice, const Speec
         files << *path;
     }
     for (const QString& path : files) {
+        if (job_cancelled()) {  // the program ends: nothing more is played, no file is left
+            QFile::remove(path);
+            continue;
+        }
         const bool played = play_audio(path);
         QFile::remove(path);
         if (!played) qCWarning(lcSpeech).noquote() << QStringLiteral("播放失败: ") + path;
@@ -228,8 +233,14 @@ void BaiduTTSService::speak_pieces(SpeechQueue& queue, int voice, const SpeechCa
     // Synthesis here, playback on a thread of its own: the next piece is synthesised while one
     // plays, so the pieces follow each other without the synthesis time between them.
     SpeechQueue files;   // synthesised, not yet played
-    std::thread playing([&] {
+    // The playback is cancelled with the job (the program's end), as the synthesis is.
+    std::thread playing([&, job = current_cancel_token()] {
+        CancelScope scope(job);
         while (const std::optional<QString> path = files.take()) {
+            if (job_cancelled()) {  // nothing more is played, no file is left
+                QFile::remove(*path);
+                continue;
+            }
             const bool played = play_audio(*path);
             QFile::remove(*path);
             if (!played) qCWarning(lcSpeech).noquote() << QStringLiteral("播放失败: ") + *path;

@@ -26,6 +26,10 @@ private:
 class CancelScope {
 public:
     explicit CancelScope(std::shared_ptr<const CancelToken> token);
+    // The token of the thread that starts this one and joins it before its own scope ends (a
+    // job's helper thread): the helper is cancelled with the job.
+    explicit CancelScope(const CancelToken* joined_by_owner)
+        : CancelScope(std::shared_ptr<const CancelToken>(std::shared_ptr<const CancelToken>(), joined_by_owner)) {}
     ~CancelScope();
     CancelScope(const CancelScope&) = delete;
     CancelScope& operator=(const CancelScope&) = delete;

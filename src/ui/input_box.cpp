@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTextCursor>
@@ -51,6 +52,8 @@ void InputBoxBinding::clear_placeholder() {
 void InputBoxBinding::on_focus_in() { clear_placeholder(); }
 
 void InputBoxBinding::on_focus_out() {
+    // The toolkit commits a composition before the focus leaves; none is open afterwards.
+    preedit_open_ = false;
     if (placeholder_shown_) {
         return;
     }
@@ -72,17 +75,8 @@ bool InputBoxBinding::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return) {
-            if (key->modifiers() & Qt::ShiftModifier) {
-                // A key reaching a box that shows its placeholder (focus never came in, e.g.
-                // in a test or a synthetic event) must not write into the grey text.
-                clear_placeholder();
-                box_->textCursor().insertText(QStringLiteral("\n"));
-                box_->ensureCursorVisible();
-            } else if (on_send_) {
-                on_send_();
-            }
-            return true;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            return on_send_key(key);
         }
         if (placeholder_shown_ && !key->text().isEmpty()) {
             clear_placeholder();
@@ -92,10 +86,39 @@ bool InputBoxBinding::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
+    case QEvent::InputMethod: {
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        // The input method's own state, whether or not the box shows its composition.
+        preedit_open_ = !input->preeditString().isEmpty();
+        if (placeholder_shown_ && (!input->commitString().isEmpty() || preedit_open_)) {
+            clear_placeholder();
+        }
+        if (input_method_guard_ && input_method_guard_(input)) {
+            return true;
+        }
+        break;
+    }
     default:
         break;
     }
     return false;
+}
+
+bool InputBoxBinding::on_send_key(QKeyEvent* key) {
+    if (preedit_open_) {
+        // Neither sends nor breaks the line: what is composed would be left out of the text.
+        return true;
+    }
+    if (key->modifiers() & Qt::ShiftModifier) {
+        // A key reaching a box that shows its placeholder (focus never came in, e.g. in a
+        // test or a synthetic event) must not write into the grey text.
+        clear_placeholder();
+        box_->textCursor().insertText(QStringLiteral("\n"));
+        box_->ensureCursorVisible();
+    } else if (on_send_) {
+        on_send_();
+    }
+    return true;
 }
 
 InputBox::InputBox(const QString& placeholder, QWidget* parent) : QTextEdit(parent) {

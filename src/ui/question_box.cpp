@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +15,21 @@
 #include <algorithm>
 
 namespace tessomir::ui {
+namespace {
+
+// The guard's view of the box: the cursor, the selection and the quotes.
+template <typename Input>
+Input at_cursor(const QTextCursor& cursor, const std::vector<std::pair<int, int>>& quotes) {
+    Input input;
+    input.cursor = cursor.position();
+    if (cursor.hasSelection()) {
+        input.selection = QuoteRange{cursor.selectionStart(), cursor.selectionEnd()};
+    }
+    input.quotes.assign(quotes.begin(), quotes.end());
+    return input;
+}
+
+}  // namespace
 
 QuestionBox::QuestionBox(const QString& placeholder, Scheduler& scheduler, QWidget* parent)
     : TaggedTextView(parent), scheduler_(scheduler) {
@@ -29,6 +45,7 @@ QuestionBox::QuestionBox(const QString& placeholder, Scheduler& scheduler, QWidg
         }
     });
     binding_->set_key_guard([this](QKeyEvent* event) { return guard_key(event); });
+    binding_->set_input_method_guard([this](QInputMethodEvent* event) { return guard_input_method(event); });
     viewport()->setMouseTracking(true);
     viewport()->installEventFilter(this);
 }
@@ -52,12 +69,7 @@ bool QuestionBox::guard_key(QKeyEvent* event) {
     if (quotes.empty()) {
         return false;
     }
-    QuoteKeyInput input;
-    QTextCursor cursor = textCursor();
-    input.cursor = cursor.position();
-    if (cursor.hasSelection()) {
-        input.selection = QuoteRange{cursor.selectionStart(), cursor.selectionEnd()};
-    }
+    auto input = at_cursor<QuoteKeyInput>(textCursor(), quotes);
     switch (event->key()) {
     case Qt::Key_Backspace: input.key = QuoteKey::BackSpace; break;
     case Qt::Key_Delete: input.key = QuoteKey::Delete; break;
@@ -67,20 +79,33 @@ bool QuestionBox::guard_key(QKeyEvent* event) {
     default: input.key = QuoteKey::Other; break;
     }
     input.has_char = !event->text().isEmpty();
-    input.quotes.assign(quotes.begin(), quotes.end());
+    return apply_quote_decision(quote_key_guard(input), input.has_char);
+}
 
-    const QuoteKeyDecision decision = quote_key_guard(input);
+bool QuestionBox::guard_input_method(QInputMethodEvent* event) {
+    const std::vector<std::pair<int, int>> quotes = quote_ranges();
+    if (quotes.empty()) {
+        return false;
+    }
+    auto input = at_cursor<QuoteInputMethodInput>(textCursor(), quotes);
+    input.has_text = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+    input.replacement_start = event->replacementStart();
+    input.replacement_length = event->replacementLength();
+    return apply_quote_decision(quote_input_method_guard(input), input.has_text);
+}
+
+bool QuestionBox::apply_quote_decision(const QuoteKeyDecision& decision, bool inserts_text) {
     if (decision.action == QuoteKeyAction::Refuse) {
         return true;
     }
     if (decision.action == QuoteKeyAction::MoveThenAllow) {
+        QTextCursor cursor = textCursor();
         cursor.setPosition(decision.move_to);
         setTextCursor(cursor);
     }
-    // Text typed right after a token must not join it: the next character is untagged.
+    // Text put in right after a token must not join it: the next character is untagged.
     const int at = textCursor().position();
-    if (input.has_char && !textCursor().hasSelection() && at > 0 &&
-        tags_at(at - 1).contains(QUOTE_TAG)) {
+    if (inserts_text && !textCursor().hasSelection() && at > 0 && tags_at(at - 1).contains(QUOTE_TAG)) {
         QTextCharFormat plain;
         plain.setForeground(QColor(Theme::COLOR_TEXT));
         setCurrentCharFormat(plain);

@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+class QInputMethodEvent;
 class QLabel;
 
 namespace tessomir {
 class Scheduler;
+struct QuoteKeyDecision;
 }
 
 namespace tessomir::ui {
@@ -55,6 +57,9 @@ protected:
 
 private:
     bool guard_key(QKeyEvent* event);
+    bool guard_input_method(QInputMethodEvent* event);
+    // Applies the guard's decision to the cursor; returns true when the input is refused.
+    bool apply_quote_decision(const QuoteKeyDecision& decision, bool inserts_text);
     QLabel* quote_delete_btn();
     void on_quote_motion(const QPoint& viewport_point);
     void place_quote_delete_btn();

@@ -21,11 +21,10 @@ WindowInputFilter::~WindowInputFilter() {
 }
 
 void WindowInputFilter::install() {
+    // The application's filter sees every event of every widget, the talk button's and the
+    // views' included; a filter of their own as well would act on each event twice.
     qApp->installEventFilter(this);
     installed_on_app_ = true;
-    targets_.talk_button->installEventFilter(this);
-    targets_.transcript->viewport()->installEventFilter(this);
-    targets_.supervisor_pane->viewport()->installEventFilter(this);
 }
 
 bool WindowInputFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -71,8 +70,9 @@ bool WindowInputFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     const bool records = space_bar_records(QApplication::focusWidget(),
                                            {targets_.input_box, targets_.question_box, targets_.find_bar});
-    return type == QEvent::KeyPress ? talk->on_key_press(records, key->isAutoRepeat())
-                                    : talk->on_key_release(records, key->isAutoRepeat());
+    const unsigned long at = key->timestamp();
+    return type == QEvent::KeyPress ? talk->on_key_press(records, key->isAutoRepeat(), at)
+                                    : talk->on_key_release(records, key->isAutoRepeat(), at);
 }
 
 }  // namespace tessomir::ui

@@ -31,7 +31,7 @@ public:
     WindowInputFilter(Targets targets, std::function<PushToTalk*()> push_to_talk, QObject* parent);
     ~WindowInputFilter() override;
 
-    // Watches the whole application (for the space bar), the talk button and the two views.
+    // Watches the whole application: the space bar, the talk button and the two views.
     void install();
     void set_find_bar(QWidget* find_bar) { targets_.find_bar = find_bar; }
 

@@ -382,6 +382,7 @@ TEST(BackgroundStart, APressBeforeTheAudioProbeHasAnsweredIsJudgedByItsAnswer) {
         EXPECT_FALSE(h.app->availability().audio_capture) << "not claimed before the probe answers";
         h.view.clear_log();
         h.app->push_to_talk().on_start_recording();
+        h.scheduler.run_posted();  // a box opens after the press
         EXPECT_EQ(h.view.calls.value(0), QString::fromUtf8(c.call));
         EXPECT_TRUE(h.app->audio_probed());
         EXPECT_EQ(h.app->availability().audio_capture_status, c.probed);
@@ -453,6 +454,7 @@ TEST(BackgroundStart, APressBeforeTheProbeHasRunProbesOnTheSpotAndOnlyOnce) {
         h.app->push_to_talk().on_start_recording();
         EXPECT_EQ(h.probe_runs(), 1);
         EXPECT_TRUE(h.app->audio_probed());
+        h.scheduler.run_posted();  // the box opens after the press
         EXPECT_EQ(h.view.calls, QStringList{no_device});
 
         // The paint, or the queued job and its posted result, probe nothing more.
@@ -463,6 +465,7 @@ TEST(BackgroundStart, APressBeforeTheProbeHasRunProbesOnTheSpotAndOnlyOnce) {
         EXPECT_EQ(h.view.calls, QStringList{no_device});
         h.app->push_to_talk().on_start_recording();
         EXPECT_EQ(h.probe_runs(), 1);
+        h.scheduler.run_posted();
         EXPECT_EQ(h.view.calls, (QStringList{no_device, no_device}));
     }
 }

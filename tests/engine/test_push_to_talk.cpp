@@ -3,6 +3,8 @@
 #include "engine/push_to_talk.h"
 
 #include "core/wav.h"
+#include "services/device_capture.h"
+#include "support/fake_audio_device.h"
 #include "support/fake_baidu_server.h"
 #include "support/manual_scheduler.h"
 
@@ -81,11 +83,12 @@ struct SourceScript {
 class FakeSource : public AudioSource {
 public:
     explicit FakeSource(std::shared_ptr<SourceScript> script) : s_(std::move(script)) {}
-    void open() override {
+    bool open(const Stop&) override {
         if (!s_->open_error.isEmpty()) throw Error(s_->open_error);
         s_->opened = true;
+        return true;
     }
-    QByteArray read_block() override {
+    QByteArray read_block(const Stop&) override {
         if (s_->reads == s_->fail_at_read) throw Error(QStringLiteral("Host error"));
         const int n = s_->reads++;
         if (s_->after_read) s_->after_read(s_->reads);
@@ -158,6 +161,7 @@ TEST_F(Ptt, PressAndReleaseBeforeTheFirstBlockSendsAndShowsNothing) {
     EXPECT_TRUE(ptt->on_key_press(true));
     EXPECT_TRUE(ptt->is_recording());
     EXPECT_TRUE(ptt->on_key_release(true));
+    scheduler.advance(PushToTalk::kRepeatGapMs);
     EXPECT_FALSE(ptt->is_recording());
     run_captures();
     ASSERT_EQ(scripts.size(), 1u);
@@ -167,26 +171,83 @@ TEST_F(Ptt, PressAndReleaseBeforeTheFirstBlockSendsAndShowsNothing) {
     EXPECT_EQ(host.calls, (std::vector<HostCall>{{"button", "recording", {}}, {"button", "idle", {}}}));
 }
 
+// One event of the space bar as the window receives it, then the virtual time until the next.
+struct SpaceKey {
+    bool press;
+    bool auto_repeat;
+    unsigned long timestamp;  // ms, 0 when the platform gives none
+    int then_ms = 0;
+};
+constexpr bool P = true, R = false;
+
 TEST_F(Ptt, AHeldSpaceBarMakesOneRecording) {
-    // Windows repeats presses; X11 repeats release/press pairs flagged as auto-repeat.
+    // Windows repeats presses; X11 repeats release/press pairs of one timestamp, flagged as
+    // auto-repeat when the toolkit sees the press before it hands on the release, else not.
+    const int gap = PushToTalk::kRepeatGapMs;
     const struct {
         const char* name;
-        std::vector<std::pair<bool, bool>> events;  // (press?, auto_repeat)
+        std::vector<SpaceKey> events;
+        bool recording_until_the_last_release = true;
     } cases[] = {
-        {"repeated presses", {{true, false}, {true, true}, {true, true}, {true, true}, {false, false}}},
-        {"repeated pairs", {{true, false}, {false, true}, {true, true}, {false, true}, {true, true}, {false, false}}},
-        {"unflagged repeats", {{true, false}, {true, false}, {true, false}, {false, false}}},
+        {"repeated presses", {{P, false, 100}, {P, true, 600}, {P, true, 633}, {R, false, 900}}},
+        {"repeated pairs", {{P, false, 100}, {R, true, 600}, {P, true, 600}, {R, true, 633}, {P, true, 633}, {R, false, 900}}},
+        {"unflagged repeats", {{P, false, 100}, {P, false, 600}, {P, false, 633}, {R, false, 900}}},
+        {"unflagged pairs", {{P, false, 100}, {R, false, 600}, {P, false, 600}, {R, false, 633}, {P, false, 633}, {R, false, 900}}},
+        {"unflagged pairs without timestamps", {{P, false, 0}, {R, false, 0}, {P, false, 0}, {R, false, 0}, {P, false, 0}, {R, false, 0}}},
+        {"unflagged pairs, a press a little late", {{P, false, 100}, {R, false, 600, gap - 1}, {P, false, 600}, {R, false, 900}}},
+        // Handled after the gap (a busy event loop): the recording has ended, no new one starts.
+        {"unflagged pair, the press handled very late", {{P, false, 100}, {R, false, 600, 5 * gap}, {P, false, 600}, {R, false, 900}}, false},
     };
     for (const auto& c : cases) {
         threads.clear();
         host.calls.clear();
         auto ptt = make();
-        for (auto [press, repeat] : c.events)
-            EXPECT_TRUE(press ? ptt->on_key_press(true, repeat) : ptt->on_key_release(true, repeat)) << c.name;
+        for (const SpaceKey& k : c.events) {
+            EXPECT_TRUE(k.press ? ptt->on_key_press(true, k.auto_repeat, k.timestamp)
+                                : ptt->on_key_release(true, k.auto_repeat, k.timestamp))
+                << c.name;
+            scheduler.advance(k.then_ms);
+        }
+        EXPECT_EQ(ptt->is_recording(), c.recording_until_the_last_release) << c.name;
+        scheduler.advance(gap);
         EXPECT_EQ(threads.size(), 1u) << c.name;
         EXPECT_EQ(host.calls, (std::vector<HostCall>{{"button", "recording", {}}, {"button", "idle", {}}})) << c.name;
         EXPECT_FALSE(ptt->is_recording()) << c.name;
     }
+}
+
+TEST_F(Ptt, AReleaseEndsTheRecordingOnceNoPressFollowsAndANewPressRecordsAgain) {
+    const int gap = PushToTalk::kRepeatGapMs;
+    const struct {
+        const char* name;
+        std::vector<SpaceKey> events;
+        size_t recordings;
+    } cases[] = {
+        {"two holds", {{P, false, 100}, {R, false, 600, gap}, {P, false, 700}, {R, false, 900, gap}}, 2},
+        // Pressed again within the gap, but the timestamps tell a new press from a repeat.
+        {"a quick second press", {{P, false, 100}, {R, false, 600, 10}, {P, false, 610}, {R, false, 900, gap}}, 2},
+        {"a press without timestamps after the gap", {{P, false, 0}, {R, false, 0, gap}, {P, false, 0}, {R, false, 0, gap}}, 2},
+    };
+    for (const auto& c : cases) {
+        threads.clear();
+        auto ptt = make();
+        for (const SpaceKey& k : c.events) {
+            k.press ? ptt->on_key_press(true, k.auto_repeat, k.timestamp)
+                    : ptt->on_key_release(true, k.auto_repeat, k.timestamp);
+            scheduler.advance(k.then_ms);
+        }
+        EXPECT_EQ(threads.size(), c.recordings) << c.name;
+        EXPECT_FALSE(ptt->is_recording()) << c.name;
+    }
+
+    // The recording goes on for the gap after the release, then ends.
+    auto ptt = make();
+    ptt->on_key_press(true, false, 100);
+    ptt->on_key_release(true, false, 900);
+    scheduler.advance(gap - 1);
+    EXPECT_TRUE(ptt->is_recording());
+    scheduler.advance(1);
+    EXPECT_FALSE(ptt->is_recording());
 }
 
 TEST_F(Ptt, SpaceInATextBoxTypesABlank) {
@@ -379,6 +440,11 @@ TEST_F(Ptt, EveryPressChecksTheDependenciesAndTheClient) {
         ptt->on_key_press(true);
         ptt->on_key_release(true);
         ptt->on_start_recording();
+        // A box opens only after the press that asked for it has been handled.
+        if (c.shown.what == QStringLiteral("error")) {
+            EXPECT_TRUE(host.calls.empty()) << c.name;
+        }
+        scheduler.run_posted();
         EXPECT_EQ(host.calls, (std::vector<HostCall>{c.shown, c.shown})) << c.name;  // the button never changes
         EXPECT_TRUE(threads.empty()) << c.name;
         EXPECT_FALSE(ptt->is_recording()) << c.name;
@@ -431,8 +497,8 @@ TEST_F(Ptt, ResultsArriveThroughTheSchedulerFromARealThread) {
     };
     struct CountingSource : AudioSource {
         std::function<void()> on_read;
-        void open() override {}
-        QByteArray read_block() override {
+        bool open(const Stop&) override { return true; }
+        QByteArray read_block(const Stop&) override {
             on_read();
             return QByteArray(kFramesPerBlock * kSampleWidth, '\0');
         }
@@ -491,8 +557,8 @@ namespace {
 // A microphone that delivers a block every 10 ms until the capture stops reading.
 class PacedSource : public AudioSource {
 public:
-    void open() override {}
-    QByteArray read_block() override {
+    bool open(const Stop&) override { return true; }
+    QByteArray read_block(const Stop&) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return QByteArray(kFramesPerBlock * kSampleWidth, 'a');
     }
@@ -538,6 +604,57 @@ TEST(PushToTalkThreads, TheOwnedCaptureThreadIsStoppedAndJoinedWithinTheRecognit
         EXPECT_EQ(recognising.load(), released);   // a recording cut by the end is not sent
         scheduler.run_posted();   // whatever the thread posted goes nowhere
         EXPECT_TRUE(host.of("line").empty());
+    }
+}
+
+// A sound server that stops answering while a capture waits on it: the end of push-to-talk
+// (the program's exit) does not wait for it.
+TEST(PushToTalkThreads, TheEndDoesNotWaitForAFrozenMicrophone) {
+    enum class Freeze { Open, Input, Close };
+    for (const Freeze freeze : {Freeze::Open, Freeze::Input, Freeze::Close}) {
+        SCOPED_TRACE(int(freeze));
+        test::ManualScheduler scheduler;
+        FakeHost host;
+        auto server = std::make_shared<test::FakeSoundServer>();
+        server->freeze_open = freeze == Freeze::Open;
+        server->withhold = freeze == Freeze::Input;
+        server->freeze_close = freeze == Freeze::Close;
+        auto clock = std::make_shared<test::ManualDeviceClock>(0, server);  // the time-out never comes
+        PushToTalkOptions o;
+        o.audio_capture = AudioCaptureStatus::Available;
+        std::atomic<int> recognitions{0};
+        o.recognizer = [&](const QByteArray&) -> Json {
+            ++recognitions;
+            return accepted("x");
+        };
+        o.make_source = [server, clock] {
+            return std::make_unique<DeviceSource>(test::fake_audio_device(server), clock);
+        };
+        auto ptt = std::make_unique<PushToTalk>(scheduler, host, std::move(o));
+        ptt->on_start_recording();
+        if (freeze == Freeze::Input) {
+            while (clock->pauses() == 0) std::this_thread::yield();  // waiting for a block
+        } else if (freeze == Freeze::Close) {
+            while ([&] {
+                std::lock_guard lock(server->mutex);
+                return server->reads < 2;
+            }()) {
+                std::this_thread::yield();
+            }
+            ptt->on_stop_recording();
+            server->wait_frozen();
+            while (recognitions.load() == 0) std::this_thread::yield();
+        } else {
+            server->wait_frozen();
+        }
+        ptt.reset();  // joins the capture thread
+        server->thaw();
+        server->wait_closed(1);
+        scheduler.run_posted();
+        EXPECT_TRUE(host.of("send").empty());
+        // Released, a recording is recognised without waiting for the microphone to close;
+        // cut by the end, it is not recognised.
+        EXPECT_EQ(recognitions.load(), freeze == Freeze::Close ? 1 : 0);
     }
 }
 

@@ -63,6 +63,36 @@ TEST(QuoteKeyGuard, Table) {
     }
 }
 
+TEST(QuoteInputMethodGuard, CommitsAndCompositionsFollowTheKeyboardTable) {
+    // Box: "ab“tok”\n\ncd" -> the quote is [2, 7).
+    const std::vector<QuoteRange> q = {{2, 7}};
+    using A = QuoteKeyAction;
+    const auto none = std::nullopt;
+    const struct {
+        const char* name;
+        QuoteInputMethodInput input;
+        QuoteKeyDecision expected;
+    } cases[] = {
+        {"no quote: anything goes", {4, QuoteRange{3, 5}, true, -1, 2, {}}, {A::Allow}},
+        {"text inside the token goes after it", {4, none, true, 0, 0, q}, {A::MoveThenAllow, 7}},
+        {"text at the token's start goes after it", {2, none, true, 0, 0, q}, {A::MoveThenAllow, 7}},
+        {"text right after the token", {7, none, true, 0, 0, q}, {A::Allow}},
+        {"text before the token", {1, none, true, 0, 0, q}, {A::Allow}},
+        {"text over a selection covering part of the token", {5, QuoteRange{5, 9}, true, 0, 0, q}, {A::Refuse}},
+        {"text over a selection ending at the token", {0, QuoteRange{0, 2}, true, 0, 0, q}, {A::Allow}},
+        {"no text (a composition closing) inside the token", {4, none, false, 0, 0, q}, {A::Allow}},
+        {"no text with an overlapping selection", {5, QuoteRange{1, 3}, false, 0, 0, q}, {A::Allow}},
+        {"replacing the character before the cursor, in the token", {7, none, true, -1, 1, q}, {A::Refuse}},
+        {"replacing the character after the cursor, in the token", {1, none, false, 1, 1, q}, {A::Refuse}},
+        {"replacing text beside the token", {9, none, true, -2, 2, q}, {A::Allow}},
+        {"replacing beside the token with an overlapping selection", {9, QuoteRange{6, 9}, true, 0, 1, q},
+         {A::Refuse}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quote_input_method_guard(c.input), c.expected) << c.name;
+    }
+}
+
 TEST(QuoteDeletionSpan, TidiesTheLineFeedsAfterTheToken) {
     const struct {
         const char* name;

@@ -39,4 +39,10 @@ TEST(AudioCaptureProbe, WritesNothingToStandardError) {
     EXPECT_EQ(first, second);
 }
 
+// The suites run PortAudio on an ALSA configuration of their own with one null device, so the
+// probe finds a microphone on every machine, with or without a sound card or server.
+TEST(AudioCaptureProbe, FindsTheTestConfigurationsNullDevice) {
+    EXPECT_EQ(tessomir::probe_audio_capture(), tessomir::AudioCaptureStatus::Available);
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 #include "services/baidu_tts_service.h"
+#include "services/cancel_token.h"
+#include "services/device_playback.h"
 
 #include "core/speech_text.h"
 #include "core/text.h"
+#include "support/fake_audio_device.h"
 #include "support/fake_baidu_server.h"
 #include "support/log_capture.h"
 
@@ -42,6 +45,7 @@ public:
         QFile file(path);
         calls.push_back({path, timeout_seconds, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
         played.notify_all();
+        if (on_play) on_play();
         if (outcomes.empty()) return PlayOutcome::played();
         PlayOutcome next = outcomes.front();
         outcomes.pop_front();
@@ -56,6 +60,7 @@ public:
     std::condition_variable played;
     std::vector<Call> calls;
     std::deque<PlayOutcome> outcomes;
+    std::function<void()> on_play;
 };
 
 class BaiduTts : public ::testing::Test {
@@ -347,6 +352,20 @@ TEST_F(BaiduTts, PlaysAllPiecesInOrderAndLeavesNoFileEvenAfterATimeOut) {
     EXPECT_EQ(log.lines(QtCriticalMsg), QStringList{QStringLiteral("播放失败: 设备忙")});
 }
 
+TEST_F(BaiduTts, AtTheProgramsEndTheRestOfTheReplyIsNotPlayedAndNoFileIsLeft) {
+    server.set_default_token(kToken);
+    for (int i = 0; i < 3; ++i) server.reply_audio(FakeBaiduServer::sample_wav());
+    auto token = std::make_shared<CancelToken>();
+    player->on_play = [&] { token->cancel(); };  // the window closes during the first piece
+    auto service = make_service();
+    {
+        CancelScope scope(token);
+        speak(*service, three_pieces());
+    }
+    EXPECT_EQ(player->calls.size(), 1u);
+    EXPECT_TRUE(wav_files_left().isEmpty()) << wav_files_left().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(BaiduTts, TextWithNothingToSayReportsWhy) {
     server.set_default_token(kToken);
     server.set_default_audio();
@@ -476,6 +495,34 @@ TEST_F(BaiduTts, AnAbortedStreamStopsWithoutAReport) {
     job.join();
     EXPECT_FALSE(reported);
     EXPECT_TRUE(server.tts_requests().empty());
+}
+
+// The program ends while a streamed reply waits on a sound server that stopped answering: its
+// playback, on a thread of the job's own, is cancelled with the job, and no file is left.
+TEST_F(BaiduTts, AStreamedReplyOnAFrozenSoundServerEndsWithTheJob) {
+    server.set_default_token(kToken);
+    server.set_default_audio();
+    auto sound = std::make_shared<test::FakeSoundServer>();
+    sound->freeze_open = true;
+    auto frozen = std::make_shared<DevicePlayer>(test::fake_audio_device(sound),
+                                                 std::make_shared<test::ManualDeviceClock>(0, sound));
+    BaiduTTSService service(kApiKey, kSecret, server.endpoints(), make_curl_http_client(), frozen, [](double) {},
+                            [this] { return now; });
+    SpeechQueue queue;
+    queue.push(QStringLiteral("第一句"));
+    queue.push(QStringLiteral("第二句"));
+    queue.close();
+    auto token = std::make_shared<CancelToken>();
+    std::thread job([&] {
+        CancelScope scope(token);
+        service.speak_pieces(queue, 4197);
+    });
+    sound->wait_frozen();
+    token->cancel();
+    job.join();
+    EXPECT_TRUE(wav_files_left().isEmpty()) << wav_files_left().join(QLatin1Char(' ')).toStdString();
+    sound->thaw();
+    sound->wait_closed(1);
 }
 
 }  // namespace

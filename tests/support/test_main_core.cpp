@@ -6,6 +6,9 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // PortAudio sees only the null device, whatever sound system the machine has; the
+    // programs a test starts inherit it.
+    qputenv("ALSA_CONFIG_PATH", TESSOMIR_TEST_ALSA_CONFIG);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));
     tessomir::install_log_handler();

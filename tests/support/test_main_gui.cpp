@@ -7,6 +7,9 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // PortAudio sees only the null device, whatever sound system the machine has; the
+    // programs a test starts inherit it.
+    qputenv("ALSA_CONFIG_PATH", TESSOMIR_TEST_ALSA_CONFIG);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));

@@ -1,5 +1,6 @@
 // The message input box: Enter sends, Shift+Enter breaks the line, and the placeholder is
 // grey text that is never read as input.
+#include "support/input_method.h"
 #include "ui/input_box.h"
 #include "ui/theme.h"
 
@@ -106,6 +107,7 @@ TEST(InputBox, ReturnSendsAndShiftReturnBreaksTheLine) {
     const ReturnCase cases[] = {
         {"Return", Qt::NoModifier, 1, QStringLiteral("ab")},
         {"Ctrl+Return", Qt::ControlModifier, 1, QStringLiteral("ab")},
+        {"keypad Enter", Qt::KeypadModifier, 1, QStringLiteral("ab")},
         {"Shift+Return", Qt::ShiftModifier, 0, QStringLiteral("a\nb")},
         {"Shift+Ctrl+Return", Qt::ShiftModifier | Qt::ControlModifier, 0, QStringLiteral("a\nb")},
     };
@@ -114,7 +116,8 @@ TEST(InputBox, ReturnSendsAndShiftReturnBreaksTheLine) {
         w.focus_box();
         QTest::keyClicks(w.box, QStringLiteral("ab"));
         QTest::keyClick(w.box, Qt::Key_Left);
-        QTest::keyClick(w.box, Qt::Key_Return, c.modifiers);
+        const Qt::Key key = c.modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return;
+        QTest::keyClick(w.box, key, c.modifiers);
         EXPECT_EQ(w.sends, c.sends) << c.name;
         EXPECT_EQ(w.box->toPlainText(), c.text_after) << c.name;
     }
@@ -127,4 +130,54 @@ TEST(InputBox, ShiftReturnTwiceAddsExactlyTwoBreaks) {
     QTest::keyClick(w.box, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(w.box->toPlainText(), QStringLiteral("\n\n"));
     EXPECT_EQ(w.sends, 0);
+}
+
+// Under IBus the committed part of a pinyin sentence is text while the rest is still being
+// composed: no send key acts on the half-typed message.
+TEST(InputBox, NoKeySendsOrBreaksWhileAnInputMethodComposes) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int sends_after_commit;
+        QString text_after_commit;
+    } cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, 1, QStringLiteral("我最近很焦虑")},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, 1, QStringLiteral("我最近很焦虑")},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1, QStringLiteral("我最近很焦虑")},
+        {"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, 0, QStringLiteral("我最近很焦虑\n")},
+    };
+    for (const auto& c : cases) {
+        BoxWindow w;
+        w.focus_box();
+        tessomir::test::commit(w.box, QStringLiteral("我最近"));
+        tessomir::test::compose(w.box, QStringLiteral("henjiaolv"));
+        ASSERT_TRUE(w.box->binding()->preedit_open()) << c.name;
+        QTest::keyClick(w.box, c.key, c.modifiers);
+        EXPECT_EQ(w.sends, 0) << c.name;
+        EXPECT_EQ(w.box->toPlainText(), QStringLiteral("我最近")) << c.name;
+
+        tessomir::test::commit(w.box, QStringLiteral("很焦虑"));
+        EXPECT_FALSE(w.box->binding()->preedit_open()) << c.name;
+        QTest::keyClick(w.box, c.key, c.modifiers);
+        EXPECT_EQ(w.sends, c.sends_after_commit) << c.name;
+        EXPECT_EQ(w.box->toPlainText(), c.text_after_commit) << c.name;
+    }
+}
+
+TEST(InputBox, ACompositionCancelledWithNothingCommittedLetsReturnSendAgain) {
+    BoxWindow w;
+    w.focus_box();
+    tessomir::test::commit(w.box, QStringLiteral("好"));
+    tessomir::test::compose(w.box, QStringLiteral("ma"));
+    tessomir::test::compose(w.box, QString());
+    QTest::keyClick(w.box, Qt::Key_Return);
+    EXPECT_EQ(w.sends, 1);
+}
+
+TEST(InputBox, AnInputMethodsFirstCommitIntoThePlaceholderReplacesIt) {
+    BoxWindow w;  // the focus never came in: the grey placeholder still shows
+    tessomir::test::commit(w.box, QStringLiteral("你好"));
+    EXPECT_EQ(w.box->toPlainText(), QStringLiteral("你好"));
+    EXPECT_FALSE(w.box->binding()->placeholder_shown());
 }

@@ -2,6 +2,7 @@
 // status text, tooltips, the input lock, Enter in the message box, the space bar.
 #include "test_main_window_fixture.h"
 #include "core/stores.h"
+#include "engine/push_to_talk.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
 #include "ui/paned_window.h"
@@ -249,6 +250,7 @@ TEST(MainWindow, SpaceBarTypesInTheBoxesAndIsPushToTalkElsewhere) {
         QApplication::sendEvent(transcript, &repeat);
     }
     QTest::keyRelease(transcript, Qt::Key_Space);
+    h.scheduler.run_posted();  // the box opens after the press
     EXPECT_EQ(lines(), 1);
     EXPECT_EQ(box->toPlainText(), QStringLiteral("a b"));
 }
@@ -311,4 +313,50 @@ TEST(MainWindow, ToolbarMenusOpenWithTheToolbarFont) {
         plain.hidePopup();
     }
     qApp->setStyleSheet(old_sheet);
+}
+
+TEST(MainWindow, OneHeldPressOfTheTalkButtonWithoutAMicrophoneShowsOneBoxAfterThePress) {
+    WindowHarness h;
+    h.show();
+    QPushButton* talk = h.window->voice_btn();
+    auto boxes = [&] {
+        return std::count_if(h.boxes.calls.begin(), h.boxes.calls.end(),
+                             [](const auto& c) { return c.title == QStringLiteral("缺少依赖"); });
+    };
+    QTest::mousePress(talk, Qt::LeftButton);
+    EXPECT_EQ(boxes(), 0) << "no box inside the press's handling";
+    EXPECT_TRUE(talk->isDown()) << "the press reached the button";
+    h.scheduler.run_posted();
+    EXPECT_EQ(boxes(), 1);
+    QTest::mouseRelease(talk, Qt::LeftButton);
+    h.scheduler.run_posted();
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_FALSE(talk->isDown());
+    EXPECT_EQ(talk->text(), talk_button::IDLE_TEXT);
+}
+
+// An X server repeats a held key as release/press pairs of one timestamp; the toolkit does not
+// always flag them. However the pairs come, one hold asks for one recording.
+TEST(MainWindow, AHeldSpaceBarWithUnflaggedRepeatsAsksForOneRecording) {
+    WindowHarness h;
+    h.show();
+    QWidget* transcript = h.window->chat_display();
+    transcript->setFocus();
+    QApplication::processEvents();
+    auto space = [&](QEvent::Type type, unsigned long at) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        event.setTimestamp(at);
+        QApplication::sendEvent(transcript, &event);
+    };
+    space(QEvent::KeyPress, 1000);
+    for (unsigned long at = 1500; at < 2800; at += 33) {
+        space(QEvent::KeyRelease, at);
+        space(QEvent::KeyPress, at);
+    }
+    space(QEvent::KeyRelease, 2800);
+    h.scheduler.advance(PushToTalk::kRepeatGapMs);
+    h.scheduler.run_posted();
+    const auto boxes = std::count_if(h.boxes.calls.begin(), h.boxes.calls.end(),
+                                     [](const auto& c) { return c.title == QStringLiteral("缺少依赖"); });
+    EXPECT_EQ(boxes, 1);
 }

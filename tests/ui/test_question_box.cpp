@@ -2,6 +2,9 @@
 // keyboard, and the "×" button that deletes a token.
 #include "test_main_window_fixture.h"
 #include "engine/quote_rules.h"
+#include "support/e2e_setup.h"
+#include "support/fake_chat_server.h"
+#include "support/input_method.h"
 #include "ui/input_box.h"
 #include "ui/question_box.h"
 #include "ui/paned_window.h"
@@ -22,7 +25,7 @@ namespace {
 
 struct QuoteHarness : WindowHarness {
     QuestionBox* box;
-    QuoteHarness() {
+    explicit QuoteHarness(const QByteArray& settings_line = {}) : WindowHarness(settings_line) {
         show();
         // The test screen is smaller than the window: bring the question box into it, so the
         // pointer can really be over the token and the button.
@@ -144,6 +147,50 @@ TEST(QuestionBox, KeysNeverEditAToken) {
     EXPECT_EQ(h.only_quote(), (std::pair<int, int>{start, end}));
 }
 
+// What an input method commits or composes obeys the same rules as typed keys.
+TEST(QuestionBox, AnInputMethodNeverEditsAToken) {
+    QuoteHarness h;
+    const QString token = quote_token(h.quote_from_transcript(0, 20));
+    const auto quote = h.only_quote();
+    const auto [start, end] = quote;
+
+    // A commit inside the token goes in after it, untagged.
+    h.put_cursor(start + 3);
+    test::commit(h.box, QStringLiteral("测试"));
+    EXPECT_EQ(h.box->plain_text(), token + QStringLiteral("测试\n\n"));
+    EXPECT_EQ(h.only_quote(), quote);
+
+    // A composition started inside the token opens after it, and so does its commit.
+    h.put_cursor(start + 2);
+    test::compose(h.box, QStringLiteral("zai"));
+    EXPECT_EQ(h.box->textCursor().position(), end);
+    test::input_method(h.box, QStringLiteral("再"), QString());
+    EXPECT_EQ(h.box->plain_text(), token + QStringLiteral("再测试\n\n"));
+    EXPECT_EQ(h.only_quote(), quote);
+
+    // A composition over a selection that covers part of the token deletes nothing, and its
+    // commit goes nowhere, as a typed key would.
+    const QString before = h.box->plain_text();
+    QTextCursor partial = h.box->textCursor();
+    partial.setPosition(start + 2);
+    partial.setPosition(end + 1, QTextCursor::KeepAnchor);
+    h.box->setTextCursor(partial);
+    test::compose(h.box, QStringLiteral("ce"));
+    EXPECT_EQ(h.box->plain_text(), before);
+    test::commit(h.box, QStringLiteral("测"));
+    EXPECT_EQ(h.box->plain_text(), before);
+    EXPECT_EQ(h.only_quote(), quote);
+
+    // Text the input method replaces around the cursor may not reach into the token.
+    h.put_cursor(end);
+    test::input_method(h.box, QStringLiteral("在"), QString(), -1, 1);
+    EXPECT_EQ(h.box->plain_text(), before);
+    h.put_cursor(end + 1);
+    test::input_method(h.box, QStringLiteral("在"), QString(), -1, 1);
+    EXPECT_EQ(h.box->plain_text(), token + QStringLiteral("在测试\n\n"));
+    EXPECT_EQ(h.only_quote(), quote);
+}
+
 TEST(QuestionBox, DeleteButtonFollowsThePointerAndDeletesTheToken) {
     QuoteHarness h;
     const QString token = quote_token(h.quote_from_transcript(0, 20));
@@ -189,4 +236,36 @@ TEST(QuestionBox, ReturnAsksAndShiftReturnBreaksWithoutTheGuard) {
     EXPECT_EQ(h.box->plain_text(), before + QStringLiteral("\n"));
     h.key(Qt::Key_Return);
     EXPECT_EQ(h.box->plain_text(), before + QStringLiteral("\n"));
+}
+
+TEST(QuestionBox, NoKeyAsksWhileAnInputMethodComposes) {
+    QuoteHarness h;  // no chat key: asking empties nothing, so a refused Return leaves it all
+    h.box->setFocus();
+    test::commit(h.box, QStringLiteral("怎么"));
+    test::compose(h.box, QStringLiteral("huiying"));
+    h.key(Qt::Key_Return, Qt::ShiftModifier);
+    h.key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(h.box->plain_text(), QStringLiteral("怎么"));
+    test::commit(h.box, QStringLiteral("回应"));
+    h.key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(h.box->plain_text(), QStringLiteral("怎么回应\n"));
+}
+
+// The supervisor receives the whole passage, with the text an input method committed inside
+// the token after it.
+TEST(QuestionBox, TextCommittedInsideATokenLeavesThePassageWhole) {
+    test::FakeChatServer server;
+    server.reply_content(QStringLiteral("先共情。"));
+    QuoteHarness h(test::settings_for(server.base_url()));
+    const QString passage = h.quote_from_transcript(0, 20);
+    h.put_cursor(h.only_quote().first + 3);
+    test::commit(h.box, QStringLiteral("睡不好"));
+    h.key(Qt::Key_Return);
+    while (h.pool.run_all() + h.scheduler.run_posted() > 0) {
+    }
+    ASSERT_EQ(server.chat_requests().size(), 1u);
+    const std::string prompt = server.last_request_json()["messages"][1]["content"].get<std::string>();
+    EXPECT_NE(prompt.find((QStringLiteral("督导师问题：") + passage + QStringLiteral("睡不好")).toStdString()),
+              std::string::npos)
+        << prompt;
 }
