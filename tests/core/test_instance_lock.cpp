@@ -11,9 +11,7 @@
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "support/process_faults.h"
 #include "support/temp_home.h"
 
 using tessomir::InstanceLock;
@@ -30,16 +28,15 @@ TEST(InstanceLock, SecondLockOnTheSameDirectoryIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(first->try_lock()) << "asking again keeps it";
 
     // Another process: QLockFile also refuses a second holder inside one process, but the
-    // real case is a second copy of the program.
-    const pid_t child = fork();
-    if (child == 0) {
-        InstanceLock second(home.data_dir());
-        InstanceLock elsewhere(other.data_dir());
-        _exit(!second.try_lock() && elsewhere.try_lock() ? 0 : 1);
+    // real case is a second copy of the program (Windows: the second-copy test starts one).
+    if (tessomir::test::has_process_faults()) {
+        tessomir::test::ForkedChild child([&] {
+            InstanceLock second(home.data_dir());
+            InstanceLock elsewhere(other.data_dir());
+            return !second.try_lock() && elsewhere.try_lock() ? 0 : 1;
+        });
+        EXPECT_EQ(child.wait(), 0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     first.reset();
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("tessomir.lock"))));
@@ -48,16 +45,15 @@ TEST(InstanceLock, SecondLockOnTheSameDirectoryIsRefusedUntilTheFirstEnds) {
 }
 
 TEST(InstanceLock, LockOfACopyThatDiedIsTakenOver) {
+    if (!tessomir::test::has_process_faults()) GTEST_SKIP() << tessomir::test::kNoProcessFaults;
     TempHome home;
-    const pid_t child = fork();
-    if (child == 0) {
-        InstanceLock crashed(home.data_dir());
-        if (!crashed.try_lock()) _exit(1);
-        _exit(0);   // no destructor runs: the lock file stays, as after a crash
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    tessomir::test::ForkedChild child([&] {
+        // Never destroyed, and the child ends without running destructors: the lock file
+        // stays, as after a crash.
+        auto* crashed = new InstanceLock(home.data_dir());
+        return crashed->try_lock() ? 0 : 1;
+    });
+    ASSERT_EQ(child.wait(), 0);
     ASSERT_TRUE(QFile::exists(home.file(QStringLiteral("tessomir.lock"))));
     InstanceLock lock(home.data_dir());
     EXPECT_TRUE(lock.try_lock());

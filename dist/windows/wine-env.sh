@@ -1,0 +1,38 @@
+# Sourced by the Windows scripts: a private Wine prefix under the build directory, made once
+# (wineboot), and an X display of our own for what opens real windows.
+#   wine_prefix BUILD    sets WINEPREFIX and friends, creates the prefix on first use
+#   start_xvfb BUILD     starts Xvfb on a free display, sets DISPLAY; stopped by stop_wine_env
+#   stop_wine_env        ends the wineserver and the Xvfb this shell started
+
+wine_prefix() {
+  export WINEPREFIX=$1/wineprefix WINEDEBUG=-all WINEARCH=win64
+  export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono/Gecko installer dialogs
+  if [ ! -f "$WINEPREFIX/.tessomir-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    local t0=$SECONDS
+    DISPLAY= timeout 300 wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    touch "$WINEPREFIX/.tessomir-ready"
+    echo "windows: Wine prefix $WINEPREFIX made in $((SECONDS - t0)) s"
+  fi
+}
+
+xvfb_pid=
+start_xvfb() {
+  local fdfile=$1/xvfb.display
+  rm -f "$fdfile"
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$fdfile" >"$1/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  export DISPLAY=":$(tr -d '\n' <"$fdfile")"
+  for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+stop_wine_env() {
+  wineserver -k 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  fi
+}

@@ -1,0 +1,11 @@
+#include "support/platform_traits.h"
+
+#include <QDir>
+
+namespace tessomir::test {
+
+bool has_mode_bits() { return false; }
+bool seal_has_key_file() { return false; }
+QString per_user_data_root(const QString&) { return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")); }
+
+}  // namespace tessomir::test
