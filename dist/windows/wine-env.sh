@@ -36,3 +36,6 @@ stop_wine_env() {
     xvfb_pid=
   fi
 }
+
+# since START: seconds from START (a `date +%s.%N`) to now.
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
