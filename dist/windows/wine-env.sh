@@ -6,12 +6,18 @@
 
 wine_prefix() {
   export WINEPREFIX=$1/wineprefix WINEDEBUG=-all WINEARCH=win64
-  export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono/Gecko installer dialogs
+  # No Mono/Gecko installer dialogs; no debugger waiting on a crashed test (it ends instead).
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
   if [ ! -f "$WINEPREFIX/.tessomir-ready" ]; then
     rm -rf "$WINEPREFIX"
     local t0=$SECONDS
     DISPLAY= timeout 300 wineboot -i >/dev/null 2>&1 || true
     wineserver -w
+    # Wine has no Chinese face: the host's Noto Sans CJK stands in for Microsoft YaHei, as the
+    # program's fallback list allows ("any CJK face" after YaHei, SimHei and SimSun).
+    for face in /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc; do
+      [ -f "$face" ] && ln -sf "$face" "$WINEPREFIX/drive_c/windows/Fonts/"
+    done
     touch "$WINEPREFIX/.tessomir-ready"
     echo "windows: Wine prefix $WINEPREFIX made in $((SECONDS - t0)) s"
   fi

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace tessomir {
@@ -27,6 +29,9 @@ void prepare_console() {
         std::freopen("CONOUT$", "w", stdout);
         std::freopen("CONOUT$", "w", stderr);
     }
+    // The program's bytes unchanged, as on Linux: no "\r" put before each "\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     // A failure to switch is ignored: output then keeps the console's code page.
     g_parent_code_page = GetConsoleOutputCP();
     if (g_parent_code_page != 0 && g_parent_code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {

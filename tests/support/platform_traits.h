@@ -4,6 +4,7 @@
 // platform_traits_posix.cpp and platform_traits_win.cpp; a test that cannot apply skips with
 // the reason given here.
 #include <QString>
+#include <QStringList>
 
 namespace tessomir::test {
 
@@ -22,5 +23,20 @@ inline constexpr const char* kNoKeyFile =
 // The per-user data root the program's data directory lies in, for a test whose HOME is `home`:
 // ~/.local/share (XDG) on Linux, %APPDATA% on Windows.
 QString per_user_data_root(const QString& home);
+
+// Whether the per-user folders (home, Documents, the data and config locations, also of a
+// program a test starts) follow the test's HOME. Windows' known folders do not.
+bool folders_follow_home();
+inline constexpr const char* kFoldersNotUnderHome =
+    "Windows' known folders (the profile, Documents, %APPDATA%) do not follow HOME";
+
+// The faces the theme family is substituted by that render Chinese on this platform.
+QStringList theme_cjk_substitutes();
+
+// Whether a test can run the build host's readers (python3-docx, pdftotext) and wait for them.
+// Under Wine a Windows program can start a Linux one but never learns that it ended.
+bool host_readers_run();
+inline constexpr const char* kNoHostReaders =
+    "under Wine a Windows test cannot wait for the Linux readers (python3-docx, pdftotext)";
 
 }  // namespace tessomir::test
