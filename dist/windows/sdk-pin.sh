@@ -5,7 +5,7 @@
 # sdk_pin_of MANIFEST: that part of a MANIFEST (a source that could not be fetched is named
 # without the mirror's error text).
 sdk_pin_of() {
-  awk '/^\[tarball\]/{exit} p||/^\[compiler\]/{p=1; print}' "$1" | sed 's/NOT-FETCHED.*/NOT-FETCHED/'
+  awk '/^\[tarball\]/{exit} p||/^\[compiler\]/{p=1; print}' "$1" | sed '/^$/d; s/NOT-FETCHED.*/NOT-FETCHED/'
 }
 
 # sdk_cache_dir ROOT: where the pinned SDK lives once unpacked or built.

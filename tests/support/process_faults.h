@@ -50,6 +50,9 @@ bool cap_address_space(long spare_kb);
 // Peak resident size of this process so far, in kilobytes.
 long peak_rss_kb();
 
+// The id of a process of this machine that has ended (a child already waited for).
+qint64 dead_process_id();
+
 // Root reads and writes whatever the mode bits say. Always false on Windows.
 bool running_as_root();
 

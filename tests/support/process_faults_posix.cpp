@@ -81,6 +81,13 @@ long peak_rss_kb() {
     return usage.ru_maxrss;
 }
 
+qint64 dead_process_id() {
+    const pid_t child = ::fork();
+    if (child == 0) _exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 bool running_as_root() { return ::geteuid() == 0; }
 
 }  // namespace tessomir::test

@@ -1,5 +1,7 @@
 #include "support/process_faults.h"
 
+#include <QProcess>
+
 #include <windows.h>
 #include <psapi.h>
 
@@ -21,6 +23,16 @@ long peak_rss_kb() {
     counters.cb = sizeof counters;
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
     return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+}
+
+// No fork: a short-lived child of the command interpreter.
+qint64 dead_process_id() {
+    QProcess child;
+    child.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("exit")});
+    if (!child.waitForStarted()) return -1;
+    const qint64 pid = child.processId();
+    child.waitForFinished();
+    return pid;
 }
 
 bool running_as_root() { return false; }
