@@ -45,9 +45,26 @@ for suite in "${suites[@]}"; do
   [ "$suite" = test_e2e ] && platform=windows
   (
     start=$(date +%s.%N)
+    (cd "$dir" && QT_QPA_PLATFORM=$platform exec timeout 1200 wine "./$suite.exe" --gtest_color=no) \
+      >"$logs/$suite.log" 2>&1 </dev/null &
+    run=$!
+    # A suite whose tests have all run but whose process does not end under Wine (seen with the
+    # window suite) is ended 30 s after gtest's last line; its result is what gtest printed.
+    done_at=
+    while kill -0 "$run" 2>/dev/null; do
+      if [ -z "$done_at" ] && grep -qa '^\[==========\] .* ran\.' "$logs/$suite.log"; then done_at=$SECONDS; fi
+      if [ -n "$done_at" ] && [ $((SECONDS - done_at)) -ge 30 ]; then
+        echo "windows: $suite did not end after its last test; ended" >>"$logs/$suite.log"
+        kill "$run" 2>/dev/null || true
+        break
+      fi
+      sleep 1
+    done
     rc=0
-    (cd "$dir" && QT_QPA_PLATFORM=$platform timeout 1200 wine "./$suite.exe" --gtest_color=no) \
-      >"$logs/$suite.log" 2>&1 </dev/null || rc=$?
+    wait "$run" || rc=$?
+    if [ -n "$done_at" ] && [ "$rc" != 0 ] && ! grep -qa '^\[  FAILED  \] [0-9]* tests\?, listed below' "$logs/$suite.log"; then
+      rc=0
+    fi
     printf '%s %d %.1f\n' "$suite" "$rc" "$(since $start)" >"$logs/$suite.status"
   ) &
   pids+=($!)

@@ -105,6 +105,7 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
 // A data directory where no lock can be made is no running copy: the program says what is
 // wrong with the directory.
 TEST(SecondCopy, ADataDirectoryThatCannotBeWrittenIsNamedAsSuch) {
+    if (!tessomir::test::folders_follow_home()) GTEST_SKIP() << tessomir::test::kFoldersNotUnderHome;
     const QString binary = QStringLiteral(TESSOMIR_BINARY_PATH);
     TempHome home;
     const QString not_a_directory = home.home() + QStringLiteral("/plain-file");

@@ -280,6 +280,7 @@ std::vector<ConversationMessage> numbered_conversation(int messages, int words, 
 }
 
 TEST(ConversationExport, EveryPageHoldsItsOwnLinesOnceAndItsPageNumber) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("长对话.pdf"));
     QStringList tokens;

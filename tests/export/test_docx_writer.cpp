@@ -142,6 +142,7 @@ sys.stdout.write(json.dumps({
 )PY";
 
 TEST(DocxWriter, DeclaresChineseAndNumbersItsPagesInTheFooter) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     DocxWriter doc;
     for (int i = 0; i < 120; ++i) {

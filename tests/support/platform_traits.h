@@ -30,6 +30,15 @@ bool folders_follow_home();
 inline constexpr const char* kFoldersNotUnderHome =
     "Windows' known folders (the profile, Documents, %APPDATA%) do not follow HOME";
 
+// Whether a plain std::thread that used Qt ends cleanly. The MinGW build under Wine crashes in
+// Qt's per-thread data when such a thread ends; the program itself runs its jobs on Qt's pool.
+bool plain_threads_end_cleanly();
+inline constexpr const char* kPlainThreadsCrash =
+    "a plain std::thread that used Qt crashes as it ends (MinGW Qt under Wine, Qt's per-thread data)";
+
+// The environment variable that names the directory QDir::tempPath() gives.
+const char* temp_dir_variable();
+
 // The faces the theme family is substituted by that render Chinese on this platform.
 QStringList theme_cjk_substitutes();
 

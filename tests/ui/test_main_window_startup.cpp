@@ -77,6 +77,7 @@ TEST(Startup, EveryWindowCarriesTheLogoAsItsIcon) {
 // The installed hicolor icons are found in the data directories, the user's before the
 // system's, size by size; where none is installed the program's own logo serves.
 TEST(Startup, TheIconIsTheInstalledHicolorOneElseTheLogo) {
+    if (!tessomir::test::folders_follow_home()) GTEST_SKIP() << tessomir::test::kFoldersNotUnderHome;
     const tessomir::test::TempHome home;   // the user's data directory lies in it
     QTemporaryDir system_data;
     struct Restore {
