@@ -7,7 +7,8 @@
 ;            -DOUTFILE=<setup.exe> -DFILELIST=<uninstall list, see scripts/windows> tessomir.nsi
 ; Silent: setup.exe /S [/CurrentUser | /AllUsers] [/D=<folder>]; uninstall.exe /S.
 
-Unicode true
+; A 64-bit installer for the 64-bit program (and for a Wine without 32-bit support).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 
