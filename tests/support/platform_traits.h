@@ -39,6 +39,11 @@ inline constexpr const char* kPlainThreadsCrash =
 // The environment variable that names the directory QDir::tempPath() gives.
 const char* temp_dir_variable();
 
+// Where the per-user folders do not follow HOME, each test would meet the window settings an
+// earlier one left in the tests' own config location (QStandardPaths' test mode): TempHome
+// empties it when it starts and ends. Nothing where the folders follow HOME.
+void forget_test_config_location();
+
 // The faces the theme family is substituted by that render Chinese on this platform.
 QStringList theme_cjk_substitutes();
 

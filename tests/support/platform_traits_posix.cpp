@@ -7,6 +7,7 @@ bool seal_has_key_file() { return true; }
 QString per_user_data_root(const QString& home) { return home + QStringLiteral("/.local/share"); }
 bool host_readers_run() { return true; }
 bool folders_follow_home() { return true; }
+void forget_test_config_location() {}
 const char* temp_dir_variable() { return "TMPDIR"; }
 bool plain_threads_end_cleanly() { return true; }
 
