@@ -58,7 +58,7 @@ import -window root "$out/main-window.png"
 window=$(xdotool search --name '^Tessomir$' | head -1)
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 # Into the message box (the bottom left of the window), then type and send.
-read -r width height < <(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p' | tr '\n' ' ')
+read -r width height < <(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p' | tr '\n' ' ') || true
 xdotool mousemove --window "$window" $((width / 4)) $((height - 80)) click 1
 sleep 1
 xdotool type --delay 50 "hello"
