@@ -34,6 +34,9 @@ start_xvfb "$build"
 export WINEPATH
 WINEPATH=$(winepath -w "$dir")
 export QT_PLUGIN_PATH=$WINEPATH
+# The test mains point PortAudio at ALSA's null device; under Wine it is Wine's sound driver, on
+# the host's side, that reads ALSA's configuration, so it is named in the host's environment.
+export ALSA_CONFIG_PATH=$here/../../tests/fixtures/alsa_null.conf
 
 logs=$build/wine-logs
 rm -rf "$logs"
