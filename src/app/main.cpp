@@ -1,6 +1,7 @@
 // Program entry: UTF-8 standard streams, the Qt application named "Tessomir" (no organisation,
 // so the per-user data lives in ~/.local/share/Tessomir), the log handler, then the window
 // with its engine until the window is closed.
+#include "console.h"
 #include "core/instance_lock.h"
 #include "core/leftover_saves.h"
 #include "core/logging.h"
@@ -12,20 +13,7 @@
 #include <QDir>
 #include <QMessageBox>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace {
-
-void use_utf8_streams() {
-#ifdef Q_OS_WIN
-    // A failure to switch is ignored: output then keeps the console's code page.
-    SetConsoleOutputCP(CP_UTF8);
-#else
-    // Linux and macOS streams carry the program's UTF-8 bytes unchanged.
-#endif
-}
 
 // A second copy on the same data directory would overwrite the first one's stores: it says
 // so and ends before it touches any file.
@@ -47,7 +35,7 @@ int refuse_unwritable(const QString& data_dir, const QString& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    use_utf8_streams();
+    tessomir::prepare_console();
     if (const auto status = tessomir::ui::handle_command_line(argc, argv)) return *status;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessomir"));

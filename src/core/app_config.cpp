@@ -4,16 +4,13 @@
 #include "core/file_io.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "core/private_file.h"
 #include "core/unreadable_copy.h"
 #include "core/qt_strings.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#ifndef Q_OS_WIN
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace tessomir {
 namespace {
@@ -88,25 +85,6 @@ Json write_endpoints(const Endpoints& endpoints) {
         }
     }
     return out;
-}
-
-// A settings file holds protected keys: only its owner may read it. The atomic writer gives the
-// new file the permissions of the one it replaces, so the file is made private before the save.
-// Returns true when it made an empty file (removed again if the save fails).
-bool make_private(const QString& path) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(path);
-    return false;
-#else
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return false;
-#endif
 }
 
 const char* const kCredentialKeys[] = {"deepseek_key", "baidu_api_key", "baidu_secret_key"};

@@ -6,7 +6,7 @@
 namespace tessomir {
 
 // fsync of the directory holding `file_path`; a failure is ignored (the data is written, only
-// its durability across a power loss is not guaranteed). Nothing on Windows.
+// its durability across a power loss is not guaranteed). Nothing on Windows (dir_sync_win.cpp).
 void sync_directory_of(const QString& file_path);
 
 }  // namespace tessomir

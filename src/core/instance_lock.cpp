@@ -1,37 +1,15 @@
 #include "core/instance_lock.h"
 
+#include "core/process_alive.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <csignal>
-#endif
-
 namespace tessomir {
 
 namespace {
-
-// Whether process `pid` of this machine may still run: only a definite "no such process"
-// counts as gone.
-bool process_may_run(qint64 pid) {
-    if (pid <= 0) return false;
-#ifdef Q_OS_WIN
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
-    DWORD code = 0;
-    const bool running = ::GetExitCodeProcess(process, &code) == 0 || code == STILL_ACTIVE;
-    ::CloseHandle(process);
-    return running;
-#else
-    if (::kill(static_cast<pid_t>(pid), 0) == 0) return true;
-    return errno != ESRCH;   // EPERM: it runs, as another user
-#endif
-}
 
 QString unwritable_reason(const QString& data_dir, QLockFile::LockError error) {
     const QFileInfo dir(data_dir);

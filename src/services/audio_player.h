@@ -1,6 +1,6 @@
 #pragma once
-// Synchronous playback of one WAV file. Windows: PowerShell with the .NET SoundPlayer;
-// elsewhere our own PortAudio player.
+// Synchronous playback of one WAV file. Windows: PowerShell with the .NET SoundPlayer where
+// PowerShell exists (audio_player_win.cpp); elsewhere our own PortAudio player.
 #include <QString>
 #include <memory>
 

@@ -33,11 +33,14 @@ QString strip_trailing_slash(QString url) {
 
 // A new file in the system's temporary directory that outlives this call.
 QString write_temporary_wav(const QByteArray& audio) {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tessomir-tts-XXXXXX.wav"));
-    file.setAutoRemove(false);
-    if (!file.open()) throw Error(QStringLiteral("无法创建临时文件: %1").arg(file.errorString()));
-    const QString path = file.fileName();
-    file.close();
+    QString path;
+    {
+        // Gone before the rewrite: on Windows its handle would keep the file from being replaced.
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tessomir-tts-XXXXXX.wav"));
+        file.setAutoRemove(false);
+        if (!file.open()) throw Error(QStringLiteral("无法创建临时文件: %1").arg(file.errorString()));
+        path = file.fileName();
+    }
     try {
         write_file_atomic(path, audio);
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/resources.h"
 #include "core/secret_box.h"
+#include "ui/font_fallbacks.h"
 #include "ui/qt_chinese.h"
 #include "ui/style_sheet.h"
 #include "ui/theme.h"
@@ -50,14 +51,10 @@ QIcon application_icon() {
 }
 
 QTranslator* prepare_application(QApplication& app) {
-    // Families that render Chinese in place of the theme family on Linux and macOS, then the
+    // Families that render Chinese in place of the theme family where it is missing, then the
     // colour emoji face for the toolbar's and the cards' emoji. The analysis icon names its own
     // monochrome symbol face, so its colour still tells an analysed message from a waiting one.
-    QFont::insertSubstitutions(Theme::FONT_FAMILY,
-                               {QStringLiteral("Noto Sans CJK SC"),
-                                QStringLiteral("WenQuanYi Micro Hei"),
-                                QStringLiteral("PingFang SC"),
-                                QStringLiteral("Noto Color Emoji")});
+    QFont::insertSubstitutions(Theme::FONT_FAMILY, theme_font_fallbacks());
     // Widgets without a font of their own (dialog labels, standard buttons) use the theme
     // family too, so Chinese never falls back to whatever face the system picks first.
     QFont base = app.font();

@@ -1,4 +1,5 @@
 #include "core/app_config.h"
+#include "core/credential_seal.h"
 #include "core/error.h"
 #include "core/json.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
+#include "support/platform_traits.h"
 #include "support/temp_home.h"
 
 using tessomir::AppConfig;
@@ -109,6 +111,7 @@ TEST(AppConfig, LegacyClearKeyIsReadThenProtectedAtTheNextSave) {
 }
 
 TEST(AppConfig, UndecryptableKeyReadsEmptyWithOneWarningAndNoSecret) {
+    if (!tessomir::test::seal_has_key_file()) GTEST_SKIP() << tessomir::test::kNoKeyFile;
     TempHome home;
     {
         AppConfig config(home.file(kConfig), home.key_file());
@@ -206,6 +209,7 @@ namespace {
 
 // A damaged key file: the values it protected are lost and named, new keys can be stored.
 TEST(AppConfigKeys, DamagedKeyFileNamesTheLostKeysAndKeysCanBeStoredAgain) {
+    if (!tessomir::test::seal_has_key_file()) GTEST_SKIP() << tessomir::test::kNoKeyFile;
     TempHome home;
     {
         AppConfig config(home.file(kConfig), home.key_file());
@@ -243,6 +247,7 @@ TEST(AppConfigKeys, SaveOrThrowPassesTheFailureOnAndSaveReportsIt) {
 }
 
 TEST(AppConfigKeys, SettingsFileIsPrivateToItsOwner) {
+    if (!tessomir::test::has_mode_bits()) GTEST_SKIP() << tessomir::test::kNoModeBits;
     TempHome home;
     AppConfig config(home.file(kConfig), home.key_file());
     config.deepseek_key = kKey;
@@ -262,7 +267,7 @@ TEST(AppConfigKeys, LegacyClearKeyIsProtectedAtOnceWhenRead) {
     EXPECT_EQ(config.deepseek_key, kKey);
     const QByteArray written = home.read(kConfig);
     EXPECT_FALSE(written.contains(kKey.toUtf8()));
-    EXPECT_TRUE(written.contains("\"deepseek_key\": \"sbx1:"));
+    EXPECT_TRUE(written.contains((QStringLiteral("\"deepseek_key\": \"") + tessomir::credential_seal::prefix()).toUtf8()));
     EXPECT_TRUE(written.contains("\"baidu_app_id\": \"5\""));
     // Already protected: loading again writes nothing.
     AppConfig again(home.file(kConfig), home.key_file());

@@ -7,10 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "support/log_capture.h"
+#include "support/process_faults.h"
 #include "support/temp_home.h"
 
 using tessomir::ClientProfile;
@@ -304,23 +302,20 @@ TEST(ClientRepository, FailedSaveLogsThrowsAndKeepsTheChangeInMemory) {
 TEST(ClientRepository, FailedSaveLeavesThePreviousFileIntact) {
     TempHome home;
     const QString path = home.write(QStringLiteral("clients.json"), kFixture);
+    if (!tessomir::test::has_process_faults()) GTEST_SKIP() << tessomir::test::kNoProcessFaults;
     ClientRepository store(path);
-    // A file-size limit below the new content makes the write fail half-way, even for root.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit small = old_limit;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     LogCapture log;
     bool threw = false;
-    try {
-        store.delete_at(0);
-    } catch (const Error&) {
-        threw = true;
+    {
+        // A file-size limit below the new content makes the write fail half-way, even for root.
+        tessomir::test::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
+        try {
+            store.delete_at(0);
+        } catch (const Error&) {
+            threw = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_TRUE(threw);
     const QStringList errors = log.lines(QtCriticalMsg);
     ASSERT_EQ(errors.size(), 1);

@@ -6,10 +6,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "support/log_capture.h"
+#include "support/process_faults.h"
 #include "support/temp_home.h"
 
 using tessomir::DailyLog;
@@ -75,25 +73,23 @@ TEST(DailyLog, FailureIsLoggedAndIgnored) {
 
 TEST(DailyLog, ShortWriteIsReportedNotSwallowed) {
     TempHome home;
+    if (!tessomir::test::has_process_faults()) GTEST_SKIP() << tessomir::test::kNoProcessFaults;
     DailyLog log(home.home(), QDate(2026, 3, 1));
-    // A file-size limit lets only part of the line reach the disk.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit small = old_limit;
-    small.rlim_cur = 40;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     LogCapture capture;
-    log.append(QStringLiteral("user"), QStringLiteral("你好"), QString(), QStringLiteral("认知行为"),
-               QStringLiteral("来访者"));
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, SIG_DFL);
+    {
+        // A file-size limit lets only part of the line reach the disk.
+        tessomir::test::FileSizeLimit limit(40);
+        ASSERT_TRUE(limit.active());
+        log.append(QStringLiteral("user"), QStringLiteral("你好"), QString(), QStringLiteral("认知行为"),
+                   QStringLiteral("来访者"));
+    }
     const QStringList errors = capture.lines(QtCriticalMsg);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("保存历史记录失败: ")));
 }
 
 TEST(DailyLog, ShortAppendIsCutBackSoTheNextRecordStartsOnItsOwnLine) {
+    if (!tessomir::test::has_process_faults()) GTEST_SKIP() << tessomir::test::kNoProcessFaults;
     TempHome home;
     DailyLog log(home.home(), QDate(2026, 3, 1));
     const auto append = [&](const QString& content) {
@@ -106,17 +102,13 @@ TEST(DailyLog, ShortAppendIsCutBackSoTheNextRecordStartsOnItsOwnLine) {
     }();
     ASSERT_TRUE(first.endsWith('\n'));
 
-    // The disk "fills" forty bytes after the first record: the second record only half fits.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit small = old_limit;
-    small.rlim_cur = static_cast<rlim_t>(first.size() + 40);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     LogCapture capture;
-    append(QStringLiteral("第二条，写不完整"));
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, SIG_DFL);
+    {
+        // The disk "fills" forty bytes after the first record: the second record only half fits.
+        tessomir::test::FileSizeLimit limit(first.size() + 40);
+        ASSERT_TRUE(limit.active());
+        append(QStringLiteral("第二条，写不完整"));
+    }
     EXPECT_EQ(capture.lines(QtCriticalMsg).size(), 1);
     EXPECT_EQ(QFileInfo(log.path()).size(), first.size());
 

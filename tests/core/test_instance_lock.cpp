@@ -3,6 +3,7 @@
 #include "core/leftover_saves.h"
 #include "core/stores.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,14 +12,14 @@
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "support/platform_traits.h"
+#include "support/process_faults.h"
 #include "support/temp_home.h"
 
 using tessomir::InstanceLock;
 using tessomir::Json;
 using tessomir::test::TempHome;
+using tessomir::test::running_as_root;
 
 namespace {
 
@@ -30,16 +31,15 @@ TEST(InstanceLock, SecondLockOnTheSameDirectoryIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(first->try_lock()) << "asking again keeps it";
 
     // Another process: QLockFile also refuses a second holder inside one process, but the
-    // real case is a second copy of the program.
-    const pid_t child = fork();
-    if (child == 0) {
-        InstanceLock second(home.data_dir());
-        InstanceLock elsewhere(other.data_dir());
-        _exit(!second.try_lock() && elsewhere.try_lock() ? 0 : 1);
+    // real case is a second copy of the program (Windows: the second-copy test starts one).
+    if (tessomir::test::has_process_faults()) {
+        tessomir::test::ForkedChild child([&] {
+            InstanceLock second(home.data_dir());
+            InstanceLock elsewhere(other.data_dir());
+            return !second.try_lock() && elsewhere.try_lock() ? 0 : 1;
+        });
+        EXPECT_EQ(child.wait(), 0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     first.reset();
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("tessomir.lock"))));
@@ -48,16 +48,15 @@ TEST(InstanceLock, SecondLockOnTheSameDirectoryIsRefusedUntilTheFirstEnds) {
 }
 
 TEST(InstanceLock, LockOfACopyThatDiedIsTakenOver) {
+    if (!tessomir::test::has_process_faults()) GTEST_SKIP() << tessomir::test::kNoProcessFaults;
     TempHome home;
-    const pid_t child = fork();
-    if (child == 0) {
-        InstanceLock crashed(home.data_dir());
-        if (!crashed.try_lock()) _exit(1);
-        _exit(0);   // no destructor runs: the lock file stays, as after a crash
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    tessomir::test::ForkedChild child([&] {
+        // Never destroyed, and the child ends without running destructors: the lock file
+        // stays, as after a crash.
+        auto* crashed = new InstanceLock(home.data_dir());
+        return crashed->try_lock() ? 0 : 1;
+    });
+    ASSERT_EQ(child.wait(), 0);
     ASSERT_TRUE(QFile::exists(home.file(QStringLiteral("tessomir.lock"))));
     InstanceLock lock(home.data_dir());
     EXPECT_TRUE(lock.try_lock());
@@ -79,17 +78,11 @@ QByteArray lock_naming(qint64 pid, const QString& host, const QString& app = QSt
 
 // This very process, under its own program name: an owner that certainly runs.
 QByteArray lock_of_this_process() {
-    const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
-    return lock_naming(getpid(), QSysInfo::machineHostName(), program);
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return lock_naming(QCoreApplication::applicationPid(), QSysInfo::machineHostName(), program);
 }
 
-// A process id that no process has: a child that has been reaped.
-qint64 dead_pid() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
+using tessomir::test::dead_process_id;
 
 TEST(InstanceLock, LeftLocksAreTakenOverOnlyWhenNobodyCanHoldThem) {
     const qint64 old = 2 * tessomir::UNREADABLE_LOCK_AGE_MS;
@@ -103,9 +96,9 @@ TEST(InstanceLock, LeftLocksAreTakenOverOnlyWhenNobodyCanHoldThem) {
         {"empty file, untouched for long (power loss)", QByteArray(), old, true},
         {"garbled file, untouched for long", QByteArray("\x00\x00\x07garbage"), old, true},
         {"empty file just made (a copy writing its name)", QByteArray(), 0, false},
-        {"owner of this machine that no longer runs", lock_naming(dead_pid(), here), 0, true},
+        {"owner of this machine that no longer runs", lock_naming(dead_process_id(), here), 0, true},
         {"owner of this machine that runs", lock_of_this_process(), old, false},
-        {"owner of another machine, however old", lock_naming(dead_pid(), QStringLiteral("elsewhere-host")), old, false},
+        {"owner of another machine, however old", lock_naming(dead_process_id(), QStringLiteral("elsewhere-host")), old, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,9 +113,10 @@ TEST(InstanceLock, LeftLocksAreTakenOverOnlyWhenNobodyCanHoldThem) {
 // A dead copy of another user of a shared data directory: its lock file is not ours to open
 // for writing (QLockFile's own takeover needs that), but the directory lets us remove it.
 TEST(InstanceLock, DeadCopyOfAnotherUserDoesNotBlockTheDirectory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root opens any file for writing: QLockFile takes it over itself";
+    if (!tessomir::test::has_mode_bits()) GTEST_SKIP() << tessomir::test::kNoModeBits;
+    if (running_as_root()) GTEST_SKIP() << "root opens any file for writing: QLockFile takes it over itself";
     TempHome home;
-    leave_lock(home, lock_naming(dead_pid(), QSysInfo::machineHostName()), 0);
+    leave_lock(home, lock_naming(dead_process_id(), QSysInfo::machineHostName()), 0);
     QFile::setPermissions(home.file(QStringLiteral("tessomir.lock")), QFileDevice::ReadOwner | QFileDevice::ReadOther);
     InstanceLock lock(home.data_dir());
     EXPECT_TRUE(lock.try_lock());
@@ -136,7 +130,7 @@ TEST(InstanceLock, ADirectoryWhereNoLockCanBeMadeIsNotTakenForARunningCopy) {
     EXPECT_FALSE(lock.try_lock());
     EXPECT_EQ(lock.failure(), InstanceLock::Failure::Unwritable);
     EXPECT_EQ(lock.failure_reason(), QStringLiteral("目录不存在或无法创建"));
-    if (::geteuid() != 0) {
+    if (tessomir::test::has_mode_bits() && !running_as_root()) {
         QDir().mkpath(home.file(QStringLiteral("read-only")));
         QFile::setPermissions(home.file(QStringLiteral("read-only")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         InstanceLock read_only(home.file(QStringLiteral("read-only")));

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "support/platform_traits.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST(DataDirectory, FallsBackToTheCreatedPerUserLocation) {
     const QString dir = tessomir::data_directory();
     if (had_xdg) qputenv("XDG_DATA_HOME", old_xdg);
 
-    EXPECT_EQ(dir, home.home() + QStringLiteral("/.local/share/") + QCoreApplication::applicationName());
+    EXPECT_EQ(dir, tessomir::test::per_user_data_root(home.home()) + QLatin1Char('/') + QCoreApplication::applicationName());
     EXPECT_TRUE(QFileInfo(dir).isDir());
     EXPECT_EQ(tessomir::data_file(dir, tessomir::CLIENTS_FILE), dir + QStringLiteral("/clients.json"));
 }

@@ -11,12 +11,12 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <chrono>
+#include <thread>
 
 #include "support/log_capture.h"
+#include "support/platform_traits.h"
+#include "support/process_faults.h"
 #include "support/temp_home.h"
 
 using tessomir::ClientModeSessionStore;
@@ -60,6 +60,7 @@ TwoStates write_two_states(const QString& path) {
 }
 
 TEST(StoreFaults, SaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+    if (!tessomir::test::has_process_faults()) GTEST_SKIP() << tessomir::test::kNoProcessFaults;
     TempHome home;
     const QString path = home.file(QStringLiteral("clients.json"));
     const TwoStates states = write_two_states(path);
@@ -67,9 +68,7 @@ TEST(StoreFaults, SaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
     int leftovers = 0;
     constexpr int kKills = 40;
     for (int kill_round = 0; kill_round < kKills; ++kill_round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        tessomir::test::ForkedChild child([&] {
             // Saves the two states in turn until killed.
             ClientRepository repo(path);
             for (;;) {
@@ -79,11 +78,11 @@ TEST(StoreFaults, SaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
                     repo.add(profile(QStringLiteral("乙"), 300000));
                 }
             }
-        }
-        usleep(static_cast<useconds_t>(QRandomGenerator::global()->bounded(5000, 250000)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+            return 0;
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(5000, 250000)));
+        child.kill();
+        child.wait();
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "kill " << kill_round;
         const QByteArray now = file.readAll();
@@ -96,6 +95,7 @@ TEST(StoreFaults, SaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
 }
 
 TEST(StoreFaults, FullDiskKeepsThePreviousFileOfEveryStore) {
+    if (!tessomir::test::has_process_faults()) GTEST_SKIP() << tessomir::test::kNoProcessFaults;
     TempHome home;
     const QString clients = home.file(QStringLiteral("clients.json"));
     const QString therapies = home.file(QStringLiteral("custom_therapies.json"));
@@ -107,11 +107,8 @@ TEST(StoreFaults, FullDiskKeepsThePreviousFileOfEveryStore) {
     const QByteArray clients_before = home.read(QStringLiteral("clients.json"));
     const QByteArray therapies_before = home.read(QStringLiteral("custom_therapies.json"));
 
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &small);
+    tessomir::test::ForkedChild child([&] {
+        tessomir::test::FileSizeLimit limit(4096);
         ClientRepository repo(clients);
         bool store_failed = false;
         try {
@@ -123,11 +120,9 @@ TEST(StoreFaults, FullDiskKeepsThePreviousFileOfEveryStore) {
         tessomir::AppConfig config(home.file(QStringLiteral("counseling_config.json")), home.key_file());
         config.pane_sashes = tessomir::Json{{"main", std::string(10000, 'x')}};
         const bool config_failed = !config.save();
-        _exit(store_failed && therapies_failed && config_failed ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save reported its failure";
+        return store_failed && therapies_failed && config_failed ? 0 : 1;
+    });
+    EXPECT_EQ(child.wait(), 0) << "every save reported its failure";
     EXPECT_EQ(home.read(QStringLiteral("clients.json")), clients_before);
     EXPECT_EQ(home.read(QStringLiteral("custom_therapies.json")), therapies_before);
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("counseling_config.json"))));
@@ -136,11 +131,10 @@ TEST(StoreFaults, FullDiskKeepsThePreviousFileOfEveryStore) {
 
 // Root reads and writes whatever the mode bits say, so the permission cases cannot fail for
 // root: they are skipped then.
-bool running_as_root() {
-    return ::geteuid() == 0;
-}
+using tessomir::test::running_as_root;
 
 TEST(StoreFaults, ReadOnlyDataDirectoryFailsTheSaveAndKeepsTheFile) {
+    if (!tessomir::test::has_mode_bits()) GTEST_SKIP() << tessomir::test::kNoModeBits;
     if (running_as_root()) GTEST_SKIP() << "root writes into a read-only directory";
     TempHome home;
     const QString clients = home.file(QStringLiteral("clients.json"));
@@ -194,6 +188,7 @@ TEST(StoreFaults, DataFileThatIsADirectoryLoadsEmptyAndIsNeverReplaced) {
 }
 
 TEST(StoreFaults, DataFileWithModeZeroLoadsEmptyAndIsKeptAside) {
+    if (!tessomir::test::has_mode_bits()) GTEST_SKIP() << tessomir::test::kNoModeBits;
     if (running_as_root()) GTEST_SKIP() << "root reads a file of mode 000";
     TempHome home;
     for (const auto& f : kDataFiles) {

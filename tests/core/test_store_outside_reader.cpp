@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "support/log_capture.h"
+#include "support/platform_traits.h"
 #include "support/run_program.h"
 #include "support/temp_home.h"
 
@@ -208,6 +209,7 @@ std::vector<std::shared_ptr<ClientProfile>> generated_profiles() {
 }
 
 TEST(StoreFilesInPython, WhatTheStoresWritePythonReadsAsTheRecordsAndDumpsAlike) {
+    if (!tessomir::test::host_readers_run()) GTEST_SKIP() << tessomir::test::kNoHostReaders;
     TempHome home;
     const auto profiles = generated_profiles();
     std::vector<std::shared_ptr<Session>> sessions;
@@ -247,10 +249,12 @@ void read_as_python_wrote(const QString& name, const QString& kind, const char* 
 }
 
 TEST_P(PythonWrittenStore, ClientsReadAsPythonReadsThem) {
+    if (!tessomir::test::host_readers_run()) GTEST_SKIP() << tessomir::test::kNoHostReaders;
     read_as_python_wrote<ClientRepository>(QStringLiteral("clients.json"), QStringLiteral("profiles"), GetParam());
 }
 
 TEST_P(PythonWrittenStore, RoundsReadAsPythonReadsThem) {
+    if (!tessomir::test::host_readers_run()) GTEST_SKIP() << tessomir::test::kNoHostReaders;
     read_as_python_wrote<ClientModeSessionStore>(QStringLiteral("client_mode_sessions.json"),
                                                  QStringLiteral("sessions"), GetParam());
 }

@@ -11,16 +11,14 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <optional>
 #include <random>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 #include "support/log_capture.h"
+#include "support/process_faults.h"
 #include "support/temp_home.h"
 
 using namespace tessomir;
@@ -287,27 +285,24 @@ TEST(StoreSave, WriteFailingPartWayKeepsTheOldFileAndLeavesNoTemporaryFile) {
     const auto big = large_profiles()[2];
     const qint64 new_size = write_client_profiles({std::make_shared<ClientProfile>(), big}).size();
     ASSERT_GT(new_size, 3 * qint64(kStoreChunkBytes));
+    if (!tessomir::test::has_process_faults()) GTEST_SKIP() << tessomir::test::kNoProcessFaults;
     for (const qint64 limit : {qint64(12345), qint64(2 * kStoreChunkBytes) + 12345, new_size - 1}) {
         TempHome home;
         const QString path = home.file(QStringLiteral("clients.json"));
         ClientRepository store(path);
         store.add(std::make_shared<ClientProfile>());
         const QByteArray before = home.read(QStringLiteral("clients.json"));
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old_limit{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-        rlimit small = old_limit;
-        small.rlim_cur = static_cast<rlim_t>(limit);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         LogCapture log;
         QString reason;
-        try {
-            store.add(big);
-        } catch (const Error& e) {
-            reason = QString::fromUtf8(e.what());
+        {
+            tessomir::test::FileSizeLimit file_size_limit(limit);
+            ASSERT_TRUE(file_size_limit.active());
+            try {
+                store.add(big);
+            } catch (const Error& e) {
+                reason = QString::fromUtf8(e.what());
+            }
         }
-        ::setrlimit(RLIMIT_FSIZE, &old_limit);
-        std::signal(SIGXFSZ, SIG_DFL);
         ASSERT_FALSE(reason.isEmpty()) << "the save must fail at " << limit;
         EXPECT_TRUE(reason.contains(QStringLiteral("写入不完整（%1/").arg(limit))) << reason.toStdString() << " at " << limit;
         const QStringList errors = log.lines(QtCriticalMsg);
@@ -348,35 +343,19 @@ TEST(StoreSave, MakerFailingMidWayKeepsTheOldFile) {
                  Error);
 }
 
-long vm_size_kb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:")) {
-            return line.mid(7).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
-
 // With no room for a thread's stack, the streamed rewrite writes its pieces as they come and
 // still succeeds (in a child process, whose address space is capped just above its size).
 TEST(StoreSave, StreamedRewriteSucceedsWhenNoThreadCanBeStarted) {
     TempHome home;
     const QString path = home.write(QStringLiteral("f.json"), "old");
     const std::string piece(256 * 1024, 'x');
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit cap{};
-        cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(vm_size_kb() + 2048) * 1024;
-        ::setrlimit(RLIMIT_AS, &cap);
+    if (!tessomir::test::has_process_faults()) GTEST_SKIP() << tessomir::test::kNoProcessFaults;
+    tessomir::test::ForkedChild child([&] {
+        tessomir::test::cap_address_space(2048);
         try {
             std::thread probe([] {});
             probe.join();
-            _exit(2);   // a thread could still be started: nothing to show here
+            return 2;   // a thread could still be started: nothing to show here
         } catch (const std::system_error&) {
         }
         try {
@@ -386,17 +365,16 @@ TEST(StoreSave, StreamedRewriteSucceedsWhenNoThreadCanBeStarted) {
                 }
             });
         } catch (...) {
-            _exit(1);
+            return 1;
         }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) {
+        return 0;
+    });
+    const std::optional<int> status = child.wait();
+    ASSERT_TRUE(status.has_value());
+    if (*status == 2) {
         GTEST_SKIP() << "the capped address space still held a thread's stack";
     }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed without a thread";
+    EXPECT_EQ(*status, 0) << "the save failed without a thread";
     EXPECT_EQ(home.read(QStringLiteral("f.json")), QByteArray::fromStdString(piece + piece + piece + piece));
 }
 

@@ -68,19 +68,18 @@ TEST(Text, ReadableMinutesPutABlankBetweenDateAndTime) {
 class TimeZoneGuard {
 public:
     explicit TimeZoneGuard(const char* tz) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        ::setenv("TZ", tz, 1);
+        had_ = qEnvironmentVariableIsSet("TZ");
+        old_ = qgetenv("TZ");
+        qputenv("TZ", tz);
         ::tzset();
     }
     ~TimeZoneGuard() {
-        if (had_) ::setenv("TZ", old_.c_str(), 1); else ::unsetenv("TZ");
+        if (had_) qputenv("TZ", old_); else qunsetenv("TZ");
         ::tzset();
     }
 private:
     bool had_ = false;
-    std::string old_;
+    QByteArray old_;
 };
 
 TEST(Text, NowTimestampIsLocalTimeWithMicroseconds) {

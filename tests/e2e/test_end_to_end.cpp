@@ -4,6 +4,7 @@
 // built binary itself in a temporary home.
 #include "support/e2e_setup.h"
 #include "support/fake_chat_server.h"
+#include "support/platform_traits.h"
 #include "support/temp_home.h"
 #include "core/json.h"
 #include "ui/application.h"
@@ -181,6 +182,7 @@ TEST(EndToEnd, QuestionWithAQuoteIsAskedWithTheFullPassage) {
 }
 
 TEST(EndToEnd, BuiltProgramStartsInATemporaryHomeAndRunsUntilStopped) {
+    if (!tessomir::test::folders_follow_home()) GTEST_SKIP() << tessomir::test::kFoldersNotUnderHome;
     const QString binary = QStringLiteral(TESSOMIR_BINARY_PATH);
     ASSERT_TRUE(QFileInfo(binary).isExecutable()) << binary.toStdString();
     TempHome home;

@@ -1,6 +1,7 @@
 // The built program twice on one data directory: the second copy says the first is running
 // and touches no file; the first removed the leftovers of interrupted saves when it started.
 #include "support/fake_chat_server.h"
+#include "support/platform_traits.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -36,6 +37,7 @@ QMap<QString, QByteArray> snapshot(const QString& root) {
 }
 
 TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
+    if (!tessomir::test::folders_follow_home()) GTEST_SKIP() << tessomir::test::kFoldersNotUnderHome;
     const QString binary = QStringLiteral(TESSOMIR_BINARY_PATH);
     TempHome home;
     FakeChatServer server;
@@ -103,6 +105,7 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
 // A data directory where no lock can be made is no running copy: the program says what is
 // wrong with the directory.
 TEST(SecondCopy, ADataDirectoryThatCannotBeWrittenIsNamedAsSuch) {
+    if (!tessomir::test::folders_follow_home()) GTEST_SKIP() << tessomir::test::kFoldersNotUnderHome;
     const QString binary = QStringLiteral(TESSOMIR_BINARY_PATH);
     TempHome home;
     const QString not_a_directory = home.home() + QStringLiteral("/plain-file");

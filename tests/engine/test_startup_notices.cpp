@@ -7,6 +7,7 @@
 #include "engine_harness.h"
 #include "support/test_context.h"
 #include "support/log_capture.h"
+#include "support/platform_traits.h"
 
 namespace tessomir::test {
 namespace {
@@ -42,6 +43,7 @@ TEST(StartupNotices, UnreadableDataFilesAreNamedInOneBoxAfterTheWindowIsBuilt) {
 }
 
 TEST(StartupNotices, KeysTheKeyFileNoLongerOpensAreNamedForReentry) {
+    if (!test::seal_has_key_file()) GTEST_SKIP() << test::kNoKeyFile;
     EngineHarness h;
     {
         AppConfig config(data_file(h.home.data_dir(), CONFIG_FILE), h.home.key_file());

@@ -8,6 +8,7 @@
 #include "services/deepseek_service.h"
 #include "support/fake_baidu_server.h"
 #include "support/fake_chat_server.h"
+#include "support/platform_traits.h"
 
 #include <QFile>
 #include <atomic>
@@ -29,6 +30,7 @@ public:
 };
 
 TEST(Threads, ChatAnalysisAndSpeechJobsRunTogether) {
+    if (!test::plain_threads_end_cleanly()) GTEST_SKIP() << test::kPlainThreadsCrash;
     test::FakeChatServer chat_server;
     chat_server.set_default_content(QStringLiteral("{\"技术\": \"开放式提问\", \"评分\": 8}"));
     test::FakeBaiduServer speech_server;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -13,6 +14,12 @@
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
+
+#include "support/platform_traits.h"
+
+// First in a test that runs one of these readers.
+#define SKIP_WITHOUT_OUTSIDE_READERS() \
+    if (!tessomir::test::host_readers_run()) GTEST_SKIP() << tessomir::test::kNoHostReaders
 
 namespace tessomir::test {
 

@@ -93,6 +93,7 @@ TEST(ConversationExport, EntriesLeaveOutSystemLinesAndCarrySpeakerWords) {
 }
 
 TEST(ConversationExport, WordDocumentAsPythonDocxReadsIt) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("对话.docx"));
     conversation_docx(header_of(), conversation_entries(sample_conversation(), Role::CLIENT, true)).save(path);
@@ -149,6 +150,7 @@ TEST(ConversationExport, WordDocumentAsPythonDocxReadsIt) {
 }
 
 TEST(ConversationExport, WithoutSuggestionsNoAnalysisParagraphs) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.docx"));
     conversation_docx(header_of(), conversation_entries(sample_conversation(), Role::CLIENT, false)).save(path);
@@ -160,6 +162,7 @@ TEST(ConversationExport, WithoutSuggestionsNoAnalysisParagraphs) {
 }
 
 TEST(ConversationExport, SystemPromptAndWelcomeOnlyGiveTheHeader) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     const std::vector<ConversationMessage> two = {msg("system", QStringLiteral("提示词")),
                                                   msg("system_display", QStringLiteral("欢迎"))};
     const auto entries = conversation_entries(two, Role::COUNSELOR, true);
@@ -178,6 +181,7 @@ TEST(ConversationExport, SystemPromptAndWelcomeOnlyGiveTheHeader) {
 }
 
 TEST(ConversationExport, PdfShowsTheTextInOrderAndMarkupCharactersLiterally) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("对话.pdf"));
     const HeadLines header = header_of(QStringLiteral("我的<流派>&方法"));
@@ -231,6 +235,7 @@ TEST(ConversationExport, AMessageOfSeveralLinesIsOnePdfParagraph) {
 }
 
 TEST(ConversationExport, PdfWithoutAnyFontFileFallsBackToHelvetica) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.pdf"));
     const auto font = find_pdf_font({dir.filePath(QStringLiteral("simkai.ttf"))});
@@ -275,6 +280,7 @@ std::vector<ConversationMessage> numbered_conversation(int messages, int words, 
 }
 
 TEST(ConversationExport, EveryPageHoldsItsOwnLinesOnceAndItsPageNumber) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("长对话.pdf"));
     QStringList tokens;

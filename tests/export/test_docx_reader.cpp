@@ -27,6 +27,7 @@ const QByteArray W_OPEN =
 const QByteArray W_CLOSE = "</w:body></w:document>";
 
 TEST(DocxReader, ReadsTheBodyParagraphsOfADocumentMadeByPythonDocx) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("资料.docx"));
     tessomir::test::make_with_python_docx(QStringLiteral(R"PY(

@@ -28,6 +28,7 @@ std::string s(const char* utf8) {
 }
 
 TEST(DocxWriter, StylesAndRunFormatsReachPythonDocx) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     DocxWriter doc;
     doc.set_title(QStringLiteral("文档标题"));
@@ -73,6 +74,7 @@ struct TextCase {
 };
 
 TEST(DocxWriter, TextsReadBackAsTyped) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     const std::vector<TextCase> cases = {
         {"markup characters", QStringLiteral("a < b && c > d \"q\" 'x' </w:t>"),
          QStringLiteral("a < b && c > d \"q\" 'x' </w:t>")},
@@ -140,6 +142,7 @@ sys.stdout.write(json.dumps({
 )PY";
 
 TEST(DocxWriter, DeclaresChineseAndNumbersItsPagesInTheFooter) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     DocxWriter doc;
     for (int i = 0; i < 120; ++i) {

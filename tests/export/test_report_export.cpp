@@ -39,6 +39,7 @@ HeadLines header() {
 }
 
 TEST(ReportExport, WordDocumentAsPythonDocxReadsIt) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("督导报告.docx"));
     const RoundReport report = build_round_report(sample_round(), &PREVIOUS);
@@ -82,6 +83,7 @@ TEST(ReportExport, WordDocumentAsPythonDocxReadsIt) {
 }
 
 TEST(ReportExport, PdfShowsEveryLineLiterallyAsPdftotextReadsIt) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("督导报告.pdf"));
     const RoundReport report = build_round_report(sample_round(), &PREVIOUS);

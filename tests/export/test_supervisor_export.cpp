@@ -67,6 +67,7 @@ QString q(const Json& v) {
 }
 
 TEST(SupervisorExport, WordDocumentAsPythonDocxReadsIt) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("督导记录.docx"));
     const auto entries = get_supervisor_entries(sv(QStringLiteral("试着复述\n再提问")) + me(QStringLiteral("好的")) +
@@ -93,6 +94,7 @@ TEST(SupervisorExport, WordDocumentAsPythonDocxReadsIt) {
 }
 
 TEST(SupervisorExport, PdfKeepsEachContentLineAndShowsMarkupLiterally) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     const auto entries = get_supervisor_entries(sv(QStringLiteral("第一行 <a> & b\n第二行")) + me(QStringLiteral("问>题")));
     const PdfStory story = supervisor_pdf_story(header_of(QStringLiteral("自定<义>&")), entries);
     EXPECT_EQ(story.paragraph_markup(),

@@ -7,6 +7,7 @@
 #include "support/fake_audio_device.h"
 #include "support/fake_baidu_server.h"
 #include "support/log_capture.h"
+#include "support/platform_traits.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,11 +68,11 @@ class BaiduTts : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp_dir.isValid());
-        saved_tmpdir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temp_dir.path().toUtf8());
+        saved_tmpdir = qgetenv(test::temp_dir_variable());
+        qputenv(test::temp_dir_variable(), temp_dir.path().toUtf8());
         ASSERT_EQ(QDir::cleanPath(QDir::tempPath()), QDir::cleanPath(temp_dir.path()));
     }
-    void TearDown() override { qputenv("TMPDIR", saved_tmpdir); }
+    void TearDown() override { qputenv(test::temp_dir_variable(), saved_tmpdir); }
 
     std::unique_ptr<BaiduTTSService> make_service() {
         return std::make_unique<BaiduTTSService>(

@@ -1,19 +1,20 @@
 // The curl client against the loopback fake server: what goes out, what comes back, and
 // which URLs are refused before any connection is made.
 #include "support/fake_http_server.h"
+#include "support/process_faults.h"
 #include "services/http_client.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace tessomir {
 namespace {
 
 using test::FakeHttpServer;
 using test::ScriptedReply;
+using test::peak_rss_kb;
 
 struct UrlCase {
     const char* url;
@@ -211,12 +212,6 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Peak resident size of this process so far, in kilobytes.
-long peak_rss_kb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // A server that never stops sending: the transfer is aborted at the cap and fails like any
 // other lost attempt, instead of growing the buffer until memory runs out.

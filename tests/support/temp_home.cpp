@@ -1,5 +1,7 @@
 #include "support/temp_home.h"
 
+#include "support/platform_traits.h"
+
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
@@ -14,9 +16,11 @@ TempHome::TempHome() {
     old_home_ = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(dir_.path()));
     QDir(dir_.path()).mkpath(QStringLiteral("data"));
+    forget_test_config_location();
 }
 
 TempHome::~TempHome() {
+    forget_test_config_location();
     if (had_home_) {
         qputenv("HOME", old_home_);
     } else {

@@ -1,5 +1,6 @@
 // The client-style selector of toolbar row 1: where it stands in each role, its tooltip, the
 // status text, and the choice remembered at the next start.
+#include "support/platform_traits.h"
 #include "support/test_context.h"
 #include "test_main_window_fixture.h"
 
@@ -131,7 +132,9 @@ TEST(ClientStyleSelector, ChoiceReachesEngineStatusTooltipAndSettings) {
     EXPECT_EQ(h.window->status_bar()->status_text(), plain);
 
     // Kept in the per-user config location inside this test's home, not in the settings file.
-    EXPECT_TRUE(ui_settings_file().startsWith(h.home.home() + QLatin1Char('/'))) << ui_settings_file().toStdString();
+    if (test::folders_follow_home()) {
+        EXPECT_TRUE(ui_settings_file().startsWith(h.home.home() + QLatin1Char('/'))) << ui_settings_file().toStdString();
+    }
     EXPECT_FALSE(h.settings_bytes().contains("client_style"));
 }
 

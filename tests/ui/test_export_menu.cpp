@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "support/platform_traits.h"
+
 using namespace tessomir;
 using tessomir::ui::ExportMenu;
 using tessomir::ui::SaveDialogRequest;
@@ -121,6 +123,7 @@ TEST_F(ExportMenuTest, PopupOpensThirtyPixelsBelowTheButton) {
 }
 
 TEST_F(ExportMenuTest, EachEntryWritesItsDocumentAndFlashesTheHint) {
+    if (!tessomir::test::host_readers_run()) GTEST_SKIP() << tessomir::test::kNoHostReaders;
     struct Case {
         int action;
         const char* file;

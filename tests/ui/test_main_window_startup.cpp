@@ -1,6 +1,7 @@
 // The process-wide set-up main() does before the window: Chinese standard buttons, the
 // substitutes of the theme font family, the application style sheet.
 #include "core/resources.h"
+#include "support/platform_traits.h"
 #include "support/temp_home.h"
 #include "ui/application.h"
 #include "ui/theme.h"
@@ -31,9 +32,9 @@ TEST(Startup, StandardButtonsReadChineseAndTheThemeFontHasSubstitutes) {
     EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "&Yes").contains(QStringLiteral("是")));
     EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "Cancel").contains(QStringLiteral("取消")));
     const QStringList substitutes = QFont::substitutes(Theme::FONT_FAMILY);
-    EXPECT_TRUE(substitutes.contains(QStringLiteral("Noto Sans CJK SC"), Qt::CaseInsensitive));
-    EXPECT_TRUE(substitutes.contains(QStringLiteral("WenQuanYi Micro Hei"), Qt::CaseInsensitive));
-    EXPECT_TRUE(substitutes.contains(QStringLiteral("PingFang SC"), Qt::CaseInsensitive));
+    for (const QString& face : tessomir::test::theme_cjk_substitutes()) {
+        EXPECT_TRUE(substitutes.contains(face, Qt::CaseInsensitive)) << face.toStdString();
+    }
     EXPECT_TRUE(app->styleSheet().contains(Theme::COLOR_PRIMARY));
 
     // Leave the shared test application as it was.
@@ -76,6 +77,7 @@ TEST(Startup, EveryWindowCarriesTheLogoAsItsIcon) {
 // The installed hicolor icons are found in the data directories, the user's before the
 // system's, size by size; where none is installed the program's own logo serves.
 TEST(Startup, TheIconIsTheInstalledHicolorOneElseTheLogo) {
+    if (!tessomir::test::folders_follow_home()) GTEST_SKIP() << tessomir::test::kFoldersNotUnderHome;
     const tessomir::test::TempHome home;   // the user's data directory lies in it
     QTemporaryDir system_data;
     struct Restore {

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/stores.h"
 #include "support/fake_chat_server.h"
+#include "support/platform_traits.h"
 #include "support/temp_home.h"
 #include "ui/dialogs/client_card.h"
 #include "ui/dialogs/client_manager_dialog.h"
@@ -310,6 +311,7 @@ TEST_F(Upload, TheFileDialogOffersTheThreeFiltersAndCancelStops) {
 }
 
 TEST_F(Upload, TheFileDialogStartsInDocumentsThenInTheLastMaterialFolder) {
+    if (!tessomir::test::folders_follow_home()) GTEST_SKIP() << tessomir::test::kFoldersNotUnderHome;
     // HOME is the temporary home: the folder memory (~/.config/Tessomir/ui.ini) lives there too.
     ASSERT_TRUE(QDir(home.home()).mkpath(QStringLiteral("Documents")));
     ASSERT_TRUE(QDir(home.home()).mkpath(QStringLiteral("资料")));

@@ -1,5 +1,6 @@
 // Where the file dialogs open: the kind's last folder, else Documents, else home; never the
 // working directory. The memory is QSettings in the per-user config location.
+#include "support/platform_traits.h"
 #include "support/temp_home.h"
 #include "ui/recent_folders.h"
 #include "ui/ui_settings.h"
@@ -17,6 +18,7 @@ using ui::FolderKind;
 using ui::RecentFolders;
 
 TEST(RecentFolders, FallsBackToDocumentsThenHomeNeverTheWorkingDirectory) {
+    if (!test::folders_follow_home()) GTEST_SKIP() << test::kFoldersNotUnderHome;
     test::TempHome home;
     QTemporaryDir working;
     const QString old_cwd = QDir::currentPath();
@@ -30,6 +32,7 @@ TEST(RecentFolders, FallsBackToDocumentsThenHomeNeverTheWorkingDirectory) {
 }
 
 TEST(RecentFolders, EachKindRemembersItsOwnFolderUntilItIsGone) {
+    if (!test::folders_follow_home()) GTEST_SKIP() << test::kFoldersNotUnderHome;
     test::TempHome home;
     QTemporaryDir a, b;
     const RecentFolders folders(home.file(QStringLiteral("ui.ini")));
@@ -52,7 +55,9 @@ TEST(RecentFolders, LivesInTheConfigLocationApartFromTheDataFiles) {
     const QString file = RecentFolders::default_settings_file();
     const QString config_dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     EXPECT_TRUE(file.startsWith(config_dir + QLatin1Char('/'))) << file.toStdString();
-    EXPECT_TRUE(config_dir.startsWith(QDir(home.home()).path() + QLatin1Char('/'))) << config_dir.toStdString();
+    if (test::folders_follow_home()) {
+        EXPECT_TRUE(config_dir.startsWith(QDir(home.home()).path() + QLatin1Char('/'))) << config_dir.toStdString();
+    }
     EXPECT_EQ(file, ui::ui_settings_file());
     RecentFolders().remember(FolderKind::Export, home.data_dir());
     EXPECT_TRUE(QFile::exists(file));

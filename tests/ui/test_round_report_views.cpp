@@ -116,6 +116,7 @@ TEST_F(ClientModeViewer, ShowsTheSummaryAndTheReportOfTheAICounsellorsLines) {
 }
 
 TEST_F(ClientModeViewer, ExportsTheShownReportToWordAndPdf) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     ASSERT_TRUE(viewer);
     QTemporaryDir dir;
     QString chosen;
@@ -188,6 +189,7 @@ protected:
 };
 
 TEST_F(ClientRounds, TheClientHistoryShowsTheSummaryAndTheTraineesReport) {
+    SKIP_WITHOUT_OUTSIDE_READERS();
     store_profile(2);
     auto d = open_manager();
     d->select(0);

@@ -1,3 +1,4 @@
+// The libsodium seal with its per-user key file.
 #include "core/secret_box.h"
 
 #include "core/error.h"

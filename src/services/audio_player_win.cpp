@@ -1,13 +1,23 @@
-#include "services/audio_player_windows.h"
+#include "services/audio_player.h"
 
-#ifdef Q_OS_WIN
+#include "services/device_playback.h"
+
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <windows.h>
 
 namespace tessomir {
+namespace {
+
+// PowerShell runs the .NET SoundPlayer synchronously, one process per file, started without a
+// console window and ended at the time-out.
+class PowerShellPlayer final : public AudioPlayer {
+public:
+    PlayOutcome play(const QString& path, int timeout_seconds) override;
+};
 
 PlayOutcome PowerShellPlayer::play(const QString& path, int timeout_seconds) {
     QProcess process;
@@ -30,5 +40,15 @@ PlayOutcome PowerShellPlayer::play(const QString& path, int timeout_seconds) {
     return PlayOutcome::played();
 }
 
+}  // namespace
+
+// PowerShell's player where PowerShell exists (every Windows desktop); our PortAudio player
+// where it does not (Windows Server Core, Wine).
+std::shared_ptr<AudioPlayer> make_audio_player() {
+    if (!QStandardPaths::findExecutable(QStringLiteral("powershell")).isEmpty()) {
+        return std::make_shared<PowerShellPlayer>();
+    }
+    return std::make_shared<DevicePlayer>(portaudio_device());
+}
+
 }  // namespace tessomir
-#endif

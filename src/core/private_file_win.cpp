@@ -1,0 +1,7 @@
+#include "core/private_file.h"
+
+namespace tessomir {
+
+bool make_private(const QString&) { return false; }
+
+}  // namespace tessomir

@@ -1,0 +1,12 @@
+#pragma once
+// The faces that stand in for the theme family (Theme::FONT_FAMILY, "Microsoft YaHei UI") where
+// it is missing, in order, ending with the colour emoji face: Windows' own Chinese faces
+// (font_fallbacks_win.cpp), the Linux and macOS ones elsewhere (font_fallbacks_posix.cpp).
+#include <QStringList>
+
+namespace tessomir::ui {
+
+// Needs the application object (the Windows list asks the font database).
+QStringList theme_font_fallbacks();
+
+}  // namespace tessomir::ui
