@@ -31,6 +31,10 @@ printf 'windows: suites gathered in %.1f s\n' "$(since $t0)"
 trap stop_wine_env EXIT
 wine_prefix "$build"
 start_xvfb "$build"
+# The Kai face the PDF export looks for first (C:/Windows/Fonts/simkai.ttf): the host's Kai
+# face under that name, so the Windows suite finds it where a Windows install has it.
+kai=/usr/share/fonts/truetype/arphic/ukai.ttc
+[ -f "$kai" ] && cp -f "$kai" "$WINEPREFIX/drive_c/windows/Fonts/simkai.ttf"
 export WINEPATH
 WINEPATH=$(winepath -w "$dir")
 export QT_PLUGIN_PATH=$WINEPATH

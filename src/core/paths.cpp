@@ -7,8 +7,10 @@
 
 namespace tessomir {
 
-QString data_directory() {
-    const QDir program_dir(QCoreApplication::applicationDirPath());
+QString data_directory() { return data_directory(QCoreApplication::applicationDirPath()); }
+
+QString data_directory(const QString& program_path) {
+    const QDir program_dir(program_path);
     for (const char* name : {CLIENTS_FILE, CLIENT_MODE_SESSIONS_FILE, CUSTOM_THERAPIES_FILE, CONFIG_FILE}) {
         if (QFileInfo::exists(program_dir.filePath(QString::fromUtf8(name)))) {
             return program_dir.absolutePath();

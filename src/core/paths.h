@@ -12,6 +12,8 @@ inline constexpr const char* CONFIG_FILE = "counseling_config.json";
 // The program's own directory when it already holds one of the four data files (earlier
 // installs kept them there); otherwise the per-user data location, created on demand.
 QString data_directory();
+// The same rule for a program in `program_dir`.
+QString data_directory(const QString& program_dir);
 QString data_file(const QString& directory, const char* name);
 
 }  // namespace tessomir

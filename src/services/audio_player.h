@@ -27,7 +27,16 @@ public:
 // The platform's player.
 std::shared_ptr<AudioPlayer> make_audio_player();
 
-// The PowerShell command that plays `path` synchronously.
+// The PowerShell command that plays `path` synchronously: the path stands inside a
+// double-quoted PowerShell string, so the characters PowerShell reads there as code or as the
+// string's end (` $ and the straight and curly double quotes) get its escape, a backtick.
 QString sound_player_command(const QString& path);
+
+// One argument as it must stand in a Windows command line so that the program's own splitting
+// of the line (CommandLineToArgvW, the C runtime's) gives it back unchanged.
+QString windows_command_line_argument(const QString& argument);
+
+// What follows "powershell" on the command line that plays `path`: "-c" and the command.
+QString powershell_play_arguments(const QString& path);
 
 }  // namespace tessomir

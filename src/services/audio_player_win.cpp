@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStringList>
 
 #include <windows.h>
 
@@ -22,7 +21,8 @@ public:
 PlayOutcome PowerShellPlayer::play(const QString& path, int timeout_seconds) {
     QProcess process;
     process.setProgram(QStringLiteral("powershell"));
-    process.setArguments({QStringLiteral("-c"), sound_player_command(QDir::toNativeSeparators(path))});
+    // The command line is the one powershell_play_arguments spells, byte for byte.
+    process.setNativeArguments(powershell_play_arguments(QDir::toNativeSeparators(path)));
     process.setCreateProcessArgumentsModifier(
         [](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NO_WINDOW; });
     process.start();
