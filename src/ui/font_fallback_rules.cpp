@@ -10,12 +10,20 @@ QStringList windows_font_fallbacks(const QStringList& installed_families, const 
     for (const QString& named : {QStringLiteral("Microsoft YaHei"), QStringLiteral("SimHei"), QStringLiteral("SimSun")}) {
         if (installed_families.contains(named, Qt::CaseInsensitive)) faces.append(named);
     }
+    // A plain (sans, "Hei") face reads like the theme's; a Kai or Song face only when there is
+    // no other.
+    QString other;
     for (const QString& family : chinese_families) {
-        if (!family.startsWith(QLatin1Char('@')) && !faces.contains(family, Qt::CaseInsensitive)) {
-            faces.append(family);
+        if (family.startsWith(QLatin1Char('@')) || faces.contains(family, Qt::CaseInsensitive)) continue;
+        const bool plain = family.contains(QLatin1String("Sans"), Qt::CaseInsensitive) ||
+                           family.contains(QLatin1String("Hei"), Qt::CaseInsensitive);
+        if (plain) {
+            other = family;
             break;
         }
+        if (other.isEmpty()) other = family;
     }
+    if (!other.isEmpty()) faces.append(other);
     faces.append(QStringLiteral("Segoe UI Emoji"));
     return faces;
 }
