@@ -5,11 +5,8 @@ namespace tessomir::ui {
 // Older Windows and some editions lack "Microsoft YaHei UI": its sibling, then the classic
 // faces, then whatever face of the system writes Simplified Chinese (a font the user added,
 // Wine's prefix), so Chinese never shows as boxes.
-QStringList windows_font_fallbacks(const QStringList& installed_families, const QStringList& chinese_families) {
-    QStringList faces;
-    for (const QString& named : {QStringLiteral("Microsoft YaHei"), QStringLiteral("SimHei"), QStringLiteral("SimSun")}) {
-        if (installed_families.contains(named, Qt::CaseInsensitive)) faces.append(named);
-    }
+QStringList windows_font_fallbacks(const QStringList& chinese_families) {
+    QStringList faces{QStringLiteral("Microsoft YaHei"), QStringLiteral("SimHei"), QStringLiteral("SimSun")};
     // A plain (sans, "Hei") face reads like the theme's; a Kai or Song face only when there is
     // no other.
     QString other;

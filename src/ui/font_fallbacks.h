@@ -9,10 +9,10 @@ namespace tessomir::ui {
 // Needs the application object (the Windows list asks the font database).
 QStringList theme_font_fallbacks();
 
-// The Windows rule, apart from the font database: of "Microsoft YaHei", "SimHei" and "SimSun"
-// those installed, in that order, then one other face of `chinese_families` (the installed
-// families that write Simplified Chinese, in the database's order) that is not a vertical "@"
-// face: the first sans or "Hei" face, else the first; then "Segoe UI Emoji".
-QStringList windows_font_fallbacks(const QStringList& installed_families, const QStringList& chinese_families);
+// The Windows rule, apart from the font database: "Microsoft YaHei", "SimHei" and "SimSun",
+// then one other face of `chinese_families` (the installed families that write Simplified
+// Chinese, in the database's order) that is not a vertical "@" face: the first sans or "Hei"
+// face, else the first; then "Segoe UI Emoji".
+QStringList windows_font_fallbacks(const QStringList& chinese_families);
 
 }  // namespace tessomir::ui

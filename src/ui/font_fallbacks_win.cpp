@@ -5,8 +5,7 @@
 namespace tessomir::ui {
 
 QStringList theme_font_fallbacks() {
-    return windows_font_fallbacks(QFontDatabase::families(),
-                                  QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+    return windows_font_fallbacks(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
 }
 
 }  // namespace tessomir::ui
