@@ -9,6 +9,7 @@
 // - the file names no owner that can be read (empty or garbled, as a power loss leaves it) and
 //   has not been touched for UNREADABLE_LOCK_AGE_MS (a copy writes its name within
 //   microseconds of creating the file).
+// - it names this very process, which does not hold it: an earlier process had the same id.
 // A lock naming a process of another machine is never taken over: from here it cannot be told
 // whether that copy still runs.
 #include <QLockFile>
@@ -28,6 +29,9 @@ public:
     };
 
     explicit InstanceLock(const QString& data_dir);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
     // True when this process now holds the lock (also after taking over a stale one). Never
     // waits. On false, failure() and failure_reason() say why.
     bool try_lock();
@@ -41,6 +45,7 @@ private:
     // The lock file left behind names no one who can still hold it (see above).
     bool owner_gone() const;
     bool take_over();
+    bool mark_held();
 
     QString data_dir_;
     QString path_;

@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QDateTime>
 #include <QSet>
 #include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
 
 #include "support/platform_traits.h"
 #include "support/process_faults.h"
@@ -29,6 +33,12 @@ TEST(InstanceLock, SecondLockOnTheSameDirectoryIsRefusedUntilTheFirstEnds) {
     auto first = std::make_unique<InstanceLock>(home.data_dir());
     ASSERT_TRUE(first->try_lock());
     EXPECT_TRUE(first->try_lock()) << "asking again keeps it";
+    {
+        // The file names this process, which holds it: not the leftover of an earlier owner.
+        InstanceLock same_process(home.data_dir());
+        EXPECT_FALSE(same_process.try_lock());
+        EXPECT_EQ(same_process.failure(), InstanceLock::Failure::HeldByAnother);
+    }
 
     // Another process: QLockFile also refuses a second holder inside one process, but the
     // real case is a second copy of the program (Windows: the second-copy test starts one).
@@ -76,17 +86,50 @@ QByteArray lock_naming(qint64 pid, const QString& host, const QString& app = QSt
     return QByteArray::number(pid) + "\n" + app.toUtf8() + "\n" + host.toUtf8() + "\n";
 }
 
-// This very process, under its own program name: an owner that certainly runs.
+QString this_program() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+
+// This very process, under its own program name, while no InstanceLock of it holds the file:
+// what an earlier copy leaves when this process got its id.
 QByteArray lock_of_this_process() {
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return lock_naming(QCoreApplication::applicationPid(), QSysInfo::machineHostName(), program);
+    return lock_naming(QCoreApplication::applicationPid(), QSysInfo::machineHostName(), this_program());
 }
+
+// Run only as the child of LiveOwner below (--gtest_also_run_disabled_tests): says "ready" and
+// lives until its standard input closes.
+TEST(LiveOwnerChild, DISABLED_LivesUntilItsInputCloses) {
+    std::cout << "ready" << std::endl;
+    std::string ignored;
+    while (std::getline(std::cin, ignored)) {
+    }
+}
+
+// Another copy of this test program that runs while the object lives: an owner that certainly runs.
+class LiveOwner {
+public:
+    LiveOwner() {
+        process_.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=LiveOwnerChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+        QByteArray output;
+        while (!output.contains("ready") && process_.waitForReadyRead(60000)) output += process_.readAllStandardOutput();
+    }
+    ~LiveOwner() {
+        process_.closeWriteChannel();
+        process_.waitForFinished(60000);
+    }
+    QByteArray lock() const {
+        return lock_naming(process_.processId(), QSysInfo::machineHostName(), this_program());
+    }
+
+private:
+    QProcess process_;
+};
 
 using tessomir::test::dead_process_id;
 
 TEST(InstanceLock, LeftLocksAreTakenOverOnlyWhenNobodyCanHoldThem) {
     const qint64 old = 2 * tessomir::UNREADABLE_LOCK_AGE_MS;
     const QString here = QSysInfo::machineHostName();
+    const LiveOwner live_owner;
     const struct {
         const char* name;
         QByteArray content;
@@ -97,7 +140,8 @@ TEST(InstanceLock, LeftLocksAreTakenOverOnlyWhenNobodyCanHoldThem) {
         {"garbled file, untouched for long", QByteArray("\x00\x00\x07garbage"), old, true},
         {"empty file just made (a copy writing its name)", QByteArray(), 0, false},
         {"owner of this machine that no longer runs", lock_naming(dead_process_id(), here), 0, true},
-        {"owner of this machine that runs", lock_of_this_process(), old, false},
+        {"owner of this machine that runs", live_owner.lock(), old, false},
+        {"this process's own id, which it does not hold (an id come round again)", lock_of_this_process(), 0, true},
         {"owner of another machine, however old", lock_naming(dead_process_id(), QStringLiteral("elsewhere-host")), old, false},
     };
     for (const auto& c : cases) {
