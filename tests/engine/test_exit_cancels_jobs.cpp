@@ -21,9 +21,6 @@
 namespace tessomir::test {
 namespace {
 
-// Longer than any test waits: a reply or a pause this long ends only by the cancel.
-constexpr int kHourMs = 3600 * 1000;
-
 TEST(ExitCancelsJobs, ARequestInFlightOrARetryPauseEndsWhenTheEngineGoes) {
     struct Case {
         const char* name;
@@ -34,7 +31,7 @@ TEST(ExitCancelsJobs, ARequestInFlightOrARetryPauseEndsWhenTheEngineGoes) {
         FakeChatServer server;
         write_chat_settings(home, server);
         if (c.fail_first) server.reply_status(500, "down");
-        server.reply_content(QStringLiteral("迟到的回复"), kHourMs);
+        server.reply_content(QStringLiteral("迟到的回复"), kHeldReplyMs);
         FakeView view;
         ManualScheduler scheduler;
         std::unique_ptr<WorkerPool> pool = make_thread_pool(3);
@@ -45,7 +42,7 @@ TEST(ExitCancelsJobs, ARequestInFlightOrARetryPauseEndsWhenTheEngineGoes) {
         context.sleeper = [&in_retry_pause](double seconds) {
             if (seconds < 1.0) return real_sleep(seconds);
             in_retry_pause = true;
-            real_sleep(kHourMs / 1000.0);
+            real_sleep(kHeldReplyMs / 1000.0);
         };
         auto app = std::make_unique<CounselingApp>(view, scheduler, *pool, std::move(context));
         view.input = QStringLiteral("你好");

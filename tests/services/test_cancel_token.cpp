@@ -23,9 +23,8 @@ using test::FakeHttpServer;
 using test::LogCapture;
 using test::ScriptedReply;
 
-// Longer than any test waits: a pause or a reply this long ends only by the cancel.
+// Longer than any test waits: a pause this long ends only by the cancel.
 constexpr double kHourSeconds = 3600;
-constexpr int kHourMs = 3600 * 1000;
 // How long a test waits for the cancel to take effect before it calls that a failure.
 constexpr auto kGiveUp = std::chrono::seconds(30);
 
@@ -91,12 +90,12 @@ TEST(CancelToken, ARetryPauseEndsAtTheCancelAndNoFurtherAttemptIsMade) {
 
 TEST(CancelToken, ACurlTransferWaitingOnASlowServerIsAborted) {
     auto server = std::make_unique<FakeHttpServer>();
-    server->enqueue("/slow", ScriptedReply{200, "late", "text/plain", kHourMs});
+    server->enqueue("/slow", ScriptedReply{200, "late", "text/plain", test::kHeldReplyMs});
     auto http = make_curl_http_client();
     HttpRequest request;
     request.url = server->base_url() + QStringLiteral("/slow");
     request.body = "x";
-    request.timeout_ms = kHourMs;   // only the cancel can end the transfer
+    request.timeout_ms = test::kHeldReplyMs;   // only the cancel can end the transfer
     auto token = std::make_shared<CancelToken>();
     bool threw = false;
     const bool ended = ends_at_the_cancel(

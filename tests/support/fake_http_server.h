@@ -46,6 +46,10 @@ private:
     bool open_ = false;
 };
 
+// A delay no test waits out: the reply comes only at release_delayed_replies(), or the wait
+// ends with the server (or the client gives up first).
+inline constexpr int kHeldReplyMs = 3600 * 1000;
+
 struct ScriptedReply {
     ScriptedReply() = default;
     ScriptedReply(int status_code, QByteArray reply_body, QByteArray type = "application/json",

@@ -431,9 +431,6 @@ TEST_F(Upload, ExtractionAgainstTheChatServerOnTheSettingsEndpoint) {
 namespace tessomir {
 namespace {
 
-// Longer than any test waits: a held reply is sent at release_delayed_replies().
-constexpr int kHeldReplyMs = 120000;
-
 class UploadInBackground : public Upload {
 protected:
     // The manager with the real chat service on a server that answers after `delay_ms`
@@ -450,7 +447,7 @@ protected:
 
 TEST_F(UploadInBackground, TheManagerStaysResponsiveBehindItsBusyStateAndTheDraftOpens) {
     // The reply is held back until the manager has been seen busy and ticking while it waits.
-    auto d = open_on_slow_server(kHeldReplyMs);
+    auto d = open_on_slow_server(test::kHeldReplyMs);
     constexpr int kTicksBeforeReply = 5;
     int busy_ticks = 0;
     QTimer ticker;
@@ -478,7 +475,7 @@ TEST_F(UploadInBackground, TheManagerStaysResponsiveBehindItsBusyStateAndTheDraf
 TEST_F(UploadInBackground, ClosingTheManagerFirstDropsTheResult) {
     for (const bool destroy : {false, true}) {
         boxes.calls.clear();
-        auto d = open_on_slow_server(kHeldReplyMs);
+        auto d = open_on_slow_server(test::kHeldReplyMs);
         ClientManagerDialog* raw = d.get();
         QTimer::singleShot(100, raw, [&d, raw, destroy] {
             if (destroy) {

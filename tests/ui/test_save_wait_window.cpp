@@ -23,8 +23,6 @@ namespace {
 
 const QString kSummaryReply = QStringLiteral("来访者谈到工作压力。\n{\"belief_intensity\": 6, \"defense_level\": 5, \"insight_gained\": true}");
 
-// Longer than the test could wait: only the release (or its absence, a failure) ends it.
-constexpr int kHeldReplyMs = 120000;
 constexpr int kTicksBeforeReply = 5;
 
 TEST(SaveWaitWindow, TheWindowKeepsProcessingEventsWhileTheSummaryIsAsked) {
