@@ -20,12 +20,14 @@ set(TESSOMIR_PCH_LINK_widgets ${TESSOMIR_PCH_LINK_core} Qt6::Widgets)
 set(TESSOMIR_PCH_LINK_core_tests ${TESSOMIR_PCH_LINK_core} Qt6::Test GTest::gtest GTest::gmock)
 set(TESSOMIR_PCH_LINK_widgets_tests ${TESSOMIR_PCH_LINK_widgets} Qt6::Test GTest::gtest GTest::gmock)
 
-# tessomir_precompile(<target> <set>): <set> is core, widgets, core_tests or widgets_tests.
+# tessomir_precompile(<target> <set> [OWN]): <set> is core, widgets, core_tests or
+# widgets_tests. OWN builds the target's own header: for a target whose flags define more than
+# its set's host (e.g. -pthread's _REENTRANT, which the system headers read).
 function(tessomir_precompile target set)
   if(NOT TESSOMIR_PCH)
     return()
   endif()
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR ARGV2 STREQUAL "OWN")
     target_precompile_headers(${target} PRIVATE ${TESSOMIR_PCH_${set}})
     return()
   endif()

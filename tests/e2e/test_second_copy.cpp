@@ -116,7 +116,7 @@ TEST(SecondCopy, ADataDirectoryThatCannotBeWrittenIsNamedAsSuch) {
     program.start(binary, {});
     ASSERT_TRUE(program.waitForStarted(10000));
     QByteArray said;
-    EXPECT_TRUE(wait_for([&] {
+    EXPECT_TRUE(wait_until([&] {
         said += program.readAllStandardError();
         return said.contains("目录不存在或无法创建");
     })) << said.toStdString();
