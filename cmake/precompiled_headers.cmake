@@ -4,7 +4,13 @@
 # it: the host carries only the definitions all of them share, since GCC takes a precompiled
 # header only where every macro defined when it was built is defined alike. Clang refuses a
 # header built with other flags, so with Clang each target builds its own.
-option(TESSOMIR_PCH "Precompile the common third-party headers" ON)
+# Off by default for Windows: the cross-build is checked with warnings as errors, and a header
+# GCC finds unusable is a warning (-Winvalid-pch) there.
+if(WIN32)
+  option(TESSOMIR_PCH "Precompile the common third-party headers" OFF)
+else()
+  option(TESSOMIR_PCH "Precompile the common third-party headers" ON)
+endif()
 
 set(TESSOMIR_PCH_core
   <algorithm> <functional> <memory> <optional> <string> <vector>
