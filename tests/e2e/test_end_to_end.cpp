@@ -215,14 +215,15 @@ TEST(EndToEnd, BuiltProgramStartsInATemporaryHomeAndRunsUntilStopped) {
     // the engine ran its start-up sequence on it.
     ASSERT_TRUE(wait_until([&] { return !daily_log_records(home.home()).empty(); }, 20000))
         << program.readAllStandardError().toStdString();
-    QTest::qWait(300);
-    EXPECT_EQ(program.state(), QProcess::Running) << "the event loop keeps the program alive";
+    EXPECT_EQ(program.state(), QProcess::Running);
     const std::vector<Json> records = daily_log_records(home.home());
     EXPECT_EQ(records.front().at("role"), "系统");
     EXPECT_EQ(server.chat_requests().size(), 0u) << "nothing is sent before the user types";
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(10000));
+    // Ended by the signal, not on its own: the event loop kept the program alive until then.
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "exit code " << program.exitCode();
     const QByteArray errors = program.readAllStandardError();
     // The audio libraries' own chatter on a machine without sound cards is not ours.
     QStringList own_lines;

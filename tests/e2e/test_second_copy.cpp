@@ -1,5 +1,6 @@
 // The built program twice on one data directory: the second copy says the first is running
 // and touches no file; the first removed the leftovers of interrupted saves when it started.
+#include "support/e2e_setup.h"
 #include "support/fake_chat_server.h"
 #include "support/platform_traits.h"
 #include "support/temp_home.h"
@@ -16,14 +17,6 @@
 
 namespace tessomir::test {
 namespace {
-
-bool wait_for(const std::function<bool()>& condition, int timeout_ms = 20000) {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-        if (condition()) return true;
-        QTest::qWait(50);
-    }
-    return condition();
-}
 
 // Every file under a directory with its bytes: "nothing touched" means this does not change.
 QMap<QString, QByteArray> snapshot(const QString& root) {
@@ -68,12 +61,13 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
     first.start(binary, {});
     ASSERT_TRUE(first.waitForStarted(10000));
     const QString log_dir = home.home() + QStringLiteral("/心理咨询记录");
-    ASSERT_TRUE(wait_for([&] { return !QDir(log_dir).entryList(QDir::Files).isEmpty(); }))
+    ASSERT_TRUE(wait_until([&] { return !QDir(log_dir).entryList(QDir::Files).isEmpty(); }, 20000))
         << first.readAllStandardError().toStdString();
-    QTest::qWait(300);
-    EXPECT_FALSE(QFile::exists(data_dir + QStringLiteral("/clients.json.tessomir-save-AbCdEf"))) << "the first copy cleans up";
-    EXPECT_FALSE(snapshot(data_dir).value(QStringLiteral("counseling_config.json")).contains("sk-e2e-second"))
-        << "a key found in the clear is protected at start";
+    EXPECT_TRUE(wait_until([&] { return !QFile::exists(data_dir + QStringLiteral("/clients.json.tessomir-save-AbCdEf")); }))
+        << "the first copy cleans up";
+    EXPECT_TRUE(wait_until([&] {
+        return !snapshot(data_dir).value(QStringLiteral("counseling_config.json")).contains("sk-e2e-second");
+    })) << "a key found in the clear is protected at start";
 
     write(QStringLiteral("clients.json.ZyXwVu"), "another one");
     const auto data_before = snapshot(data_dir);
@@ -84,15 +78,15 @@ TEST(SecondCopy, RefusesToRunOnTheSameDataDirectoryAndTouchesNothing) {
     second.start(binary, {});
     ASSERT_TRUE(second.waitForStarted(10000));
     QByteArray said;
-    EXPECT_TRUE(wait_for([&] {
+    EXPECT_TRUE(wait_until([&] {
         said += second.readAllStandardError();
         return said.contains("Tessomir 已在运行");
     })) << said.toStdString();
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(data_dir).toUtf8())) << said.toStdString();
-    QTest::qWait(500);   // time to do harm, if it were going to
-    // The box waits for a click nobody gives here; what matters is that nothing was written.
+    // Past the message the second copy only shows its box, which waits for a click nobody gives
+    // here: it is ended, and once it has ended nothing it did can still change a file.
     second.kill();
-    second.waitForFinished(5000);
+    ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(snapshot(data_dir), data_before);
     EXPECT_EQ(snapshot(log_dir), log_before);
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -122,7 +116,7 @@ TEST(SecondCopy, ADataDirectoryThatCannotBeWrittenIsNamedAsSuch) {
     program.start(binary, {});
     ASSERT_TRUE(program.waitForStarted(10000));
     QByteArray said;
-    EXPECT_TRUE(wait_for([&] {
+    EXPECT_TRUE(wait_until([&] {
         said += program.readAllStandardError();
         return said.contains("目录不存在或无法创建");
     })) << said.toStdString();

@@ -8,55 +8,55 @@
 #include "support/fake_baidu_server.h"
 #include "support/test_context.h"
 #include "support/fake_chat_server.h"
+#include "support/eventually.h"
 #include "support/fake_view.h"
 #include "support/manual_scheduler.h"
 #include "support/temp_home.h"
 
 #include "core/paths.h"
 
-#include <chrono>
+#include <atomic>
 #include <gtest/gtest.h>
-#include <iostream>
-#include <thread>
 
 namespace tessomir::test {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 TEST(ExitCancelsJobs, ARequestInFlightOrARetryPauseEndsWhenTheEngineGoes) {
     struct Case {
         const char* name;
         bool fail_first;   // the first attempt fails, so the job sits in its retry pause
     };
-    for (const Case c : {Case{"waiting on a reply due in 6 s", false}, Case{"in a retry pause", true}}) {
+    for (const Case c : {Case{"waiting on a reply due in an hour", false}, Case{"in a retry pause", true}}) {
         TempHome home;
         FakeChatServer server;
         write_chat_settings(home, server);
         if (c.fail_first) server.reply_status(500, "down");
-        server.reply_content(QStringLiteral("迟到的回复"), 6000);
+        server.reply_content(QStringLiteral("迟到的回复"), kHeldReplyMs);
         FakeView view;
         ManualScheduler scheduler;
         std::unique_ptr<WorkerPool> pool = make_thread_pool(3);
         AppContext context = test_context(home);
-        context.sleeper = real_sleep;   // real pauses: the chat pause and the retry delay
+        // Real, cancellable pauses: the chat pause before each attempt (under a second) as it
+        // is, the retry delays (a second and more) an hour long.
+        std::atomic<bool> in_retry_pause{false};
+        context.sleeper = [&in_retry_pause](double seconds) {
+            if (seconds < 1.0) return real_sleep(seconds);
+            in_retry_pause = true;
+            real_sleep(kHeldReplyMs / 1000.0);
+        };
         auto app = std::make_unique<CounselingApp>(view, scheduler, *pool, std::move(context));
         view.input = QStringLiteral("你好");
         app->send_message();
 
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (server.chat_requests().empty() && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        // The job is in the transfer (the server holds the reply) or in the pause.
+        ASSERT_TRUE(eventually([&] { return c.fail_first ? in_retry_pause.load() : !server.chat_requests().empty(); }))
+            << c.name;
         ASSERT_EQ(server.chat_requests().size(), 1u) << c.name;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));   // in the transfer, or in the pause
 
-        const auto start = Clock::now();
+        // Neither the transfer nor the pause could end on its own within the test: the pool's
+        // threads are free only because the end cancelled the job.
         app.reset();
         pool.reset();   // waits for its threads
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        std::cout << "[ figures ] " << c.name << ": engine and pool gone after " << took << " ms" << std::endl;
-        EXPECT_LT(took, 2000) << c.name;
         EXPECT_EQ(server.chat_requests().size(), 1u) << c.name;   // no retry after the end
     }
 }

@@ -48,11 +48,14 @@ TEST(OnceTask, ATakeWhileTheWorkerRunsWaitsForItsResult) {
     });
     std::thread worker([&] { task.run(); });
     while (!started) std::this_thread::yield();
-    // Released only after the take below has begun to wait (or has found the work done).
+    // Released once the take below is called: it then waits for the running work (or, if the
+    // release wins, finds it done); either way it gets the one result.
+    std::atomic<bool> taking{false};
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (!taking) std::this_thread::yield();
         release = true;
     });
+    taking = true;
     EXPECT_EQ(task.take(), 7);
     worker.join();
     releaser.join();

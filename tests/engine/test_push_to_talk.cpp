@@ -6,6 +6,7 @@
 #include "services/device_capture.h"
 #include "support/fake_audio_device.h"
 #include "support/fake_baidu_server.h"
+#include "support/eventually.h"
 #include "support/manual_scheduler.h"
 
 #include <QObject>
@@ -554,52 +555,49 @@ TEST(MakeRecognizer, SendsTheWholeRecordingAsWavAt16000WithDevPid1537) {
 namespace tessomir {
 namespace {
 
-// A microphone that delivers a block every 10 ms until the capture stops reading.
+// A microphone that delivers a block every 10 ms (its pace) until the capture stops reading.
 class PacedSource : public AudioSource {
 public:
+    explicit PacedSource(std::atomic<int>& blocks) : blocks_(blocks) {}
     bool open(const Stop&) override { return true; }
     QByteArray read_block(const Stop&) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ++blocks_;
         return QByteArray(kFramesPerBlock * kSampleWidth, 'a');
     }
     void close() override {}
+
+private:
+    std::atomic<int>& blocks_;
 };
 
 TEST(PushToTalkThreads, TheOwnedCaptureThreadIsStoppedAndJoinedWithinTheRecognitionWait) {
     for (const bool released : {true, false}) {   // recognising, or still recording, at the end
         test::ManualScheduler scheduler;
         FakeHost host;
+        std::atomic<int> blocks{0};
         std::atomic<bool> recognising{false};
         std::atomic<bool> saw_cancel{false};
         PushToTalkOptions o;
         o.audio_capture = AudioCaptureStatus::Available;
-        o.make_source = [] { return std::make_unique<PacedSource>(); };
-        // A recognition request whose reply would take 6 s; it waits as a transfer would.
+        o.make_source = [&blocks] { return std::make_unique<PacedSource>(blocks); };
+        // A recognition request whose reply would take an hour; it waits as a transfer would,
+        // so only the cancel of the end lets the thread go.
         o.recognizer = [&](const QByteArray&) -> Json {
             recognising = true;
             const CancelToken* token = current_cancel_token();
-            if (token && token->wait_for(6.0)) saw_cancel = true;
+            if (token && token->wait_for(3600.0)) saw_cancel = true;
             throw Error(QStringLiteral("cancelled"));
         };
         o.sleeper = real_sleep;   // the pauses between attempts
         auto ptt = std::make_unique<PushToTalk>(scheduler, host, std::move(o));
         ptt->on_start_recording();
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ASSERT_TRUE(test::eventually([&] { return blocks >= 6; }));   // some audio recorded
         if (released) {
             ptt->on_stop_recording();
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            while (!recognising && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            ASSERT_TRUE(recognising);
+            ASSERT_TRUE(test::eventually([&] { return recognising.load(); }));
         }
-        const auto start = std::chrono::steady_clock::now();
         ptt.reset();   // joins the capture thread
-        const auto took =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        std::cout << "[ figures ] push-to-talk gone after " << took << " ms (" << (released ? "recognising" : "recording")
-                  << ")" << std::endl;
-        EXPECT_LT(took, 2000);
         EXPECT_EQ(saw_cancel.load(), released);
         EXPECT_EQ(recognising.load(), released);   // a recording cut by the end is not sent
         scheduler.run_posted();   // whatever the thread posted goes nowhere

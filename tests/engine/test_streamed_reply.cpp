@@ -4,6 +4,7 @@
 
 #include "engine/reply_stream.h"
 #include "engine/texts.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,7 @@ public:
     }
     // The client reads and posts after the server wrote: waits for the posts to arrive.
     static void wait_for_posts(ManualScheduler& scheduler, int posts) {
-        for (int i = 0; i < 10000 && scheduler.pending_posts() < posts; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_GE(scheduler.pending_posts(), posts);
+        ASSERT_TRUE(eventually([&] { return scheduler.pending_posts() >= posts; })) << scheduler.pending_posts();
     }
     void finish() {
         gate->open();

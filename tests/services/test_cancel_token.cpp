@@ -1,5 +1,6 @@
 // A job's cancel token: it cuts the retry pauses short, stops further attempts and aborts a
-// curl transfer that waits on a slow server.
+// curl transfer that waits on a slow server. The waits are an hour long, so only the cancel
+// can end them within the test.
 #include "services/cancel_token.h"
 #include "services/http_client.h"
 #include "services/retry.h"
@@ -8,81 +9,109 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
 namespace tessomir {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using test::FakeHttpServer;
 using test::LogCapture;
 using test::ScriptedReply;
 
-long long ms_since(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+// Longer than any test waits: a pause this long ends only by the cancel.
+constexpr double kHourSeconds = 3600;
+// How long a test waits for the cancel to take effect before it calls that a failure.
+constexpr auto kGiveUp = std::chrono::seconds(30);
+
+// Runs `work` on a thread of its own inside a scope of `token` and cancels the token once
+// `ready` holds (polled), so the cancel reaches the work while it waits; returns whether the
+// work then ended within kGiveUp. The thread is joined either way (`unblock` ends a work the
+// cancel did not).
+bool ends_at_the_cancel(const std::shared_ptr<CancelToken>& token, const std::function<void()>& work,
+                        const std::function<bool()>& ready, const std::function<void()>& unblock) {
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread worker([&] {
+        CancelScope scope(token);
+        work();
+        done.set_value();
+    });
+    while (!ready()) std::this_thread::yield();
+    token->cancel();
+    const bool in_time = ended.wait_for(kGiveUp) == std::future_status::ready;
+    if (!in_time) unblock();
+    worker.join();
+    return in_time;
 }
 
-// Cancels `token` after `ms` on a thread of its own, joined by the destructor.
-struct CancelLater {
-    CancelLater(std::shared_ptr<CancelToken> token, int ms)
-        : thread([token, ms] {
-              std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-              token->cancel();
-          }) {}
-    ~CancelLater() { thread.join(); }
-    std::thread thread;
-};
-
-TEST(CancelToken, OutsideAScopeNothingIsCancelledAndSleepsAsAsked) {
+TEST(CancelToken, OutsideAScopeNothingIsCancelled) {
     EXPECT_FALSE(job_cancelled());
     EXPECT_EQ(current_cancel_token(), nullptr);
-    const auto start = Clock::now();
-    real_sleep(0.05);
-    EXPECT_GE(ms_since(start), 45);
+    EXPECT_FALSE(retry_cancelled());
 }
 
 TEST(CancelToken, ARetryPauseEndsAtTheCancelAndNoFurtherAttemptIsMade) {
     auto token = std::make_shared<CancelToken>();
-    CancelScope scope(token);
-    int calls = 0;
+    std::atomic<int> calls{0};
+    std::atomic<bool> pausing{false};
     LogCapture log;
-    const auto start = Clock::now();
-    {
-        CancelLater later(token, 100);
-        EXPECT_THROW(retry_with_backoff(
-                         QStringLiteral("chat"),
-                         [&]() -> int {
-                             ++calls;
-                             throw std::runtime_error("boom");
-                         },
-                         Sleeper(real_sleep)),
-                     std::runtime_error);
-    }
-    // The first pause is at least a second; the cancel came after 100 ms.
-    EXPECT_LT(ms_since(start), 900);
+    bool threw = false;
+    // The pause the policy asks for is replaced by an hour of the real, cancellable one.
+    const Sleeper hour_pause = [&](double) {
+        pausing = true;
+        real_sleep(kHourSeconds);
+    };
+    const bool ended = ends_at_the_cancel(
+        token,
+        [&] {
+            try {
+                retry_with_backoff(
+                    QStringLiteral("chat"),
+                    [&]() -> int {
+                        ++calls;
+                        throw std::runtime_error("boom");
+                    },
+                    hour_pause);
+            } catch (const std::runtime_error&) {
+                threw = true;
+            }
+        },
+        [&] { return pausing.load(); }, [] {});
+    ASSERT_TRUE(ended) << "the pause outlasted the cancel";
+    EXPECT_TRUE(threw);
     EXPECT_EQ(calls, 1);   // the pause was cut short and nothing more was tried
     EXPECT_TRUE(log.lines(QtCriticalMsg).isEmpty());   // a cancelled job gives up silently
 }
 
 TEST(CancelToken, ACurlTransferWaitingOnASlowServerIsAborted) {
-    FakeHttpServer server;
-    server.enqueue("/slow", ScriptedReply{200, "late", "text/plain", 6000});
+    auto server = std::make_unique<FakeHttpServer>();
+    server->enqueue("/slow", ScriptedReply{200, "late", "text/plain", test::kHeldReplyMs});
     auto http = make_curl_http_client();
     HttpRequest request;
-    request.url = server.base_url() + QStringLiteral("/slow");
+    request.url = server->base_url() + QStringLiteral("/slow");
     request.body = "x";
+    request.timeout_ms = test::kHeldReplyMs;   // only the cancel can end the transfer
     auto token = std::make_shared<CancelToken>();
-    CancelScope scope(token);
-    const auto start = Clock::now();
-    {
-        CancelLater later(token, 150);
-        EXPECT_THROW(http->post(request), std::exception);
-    }
-    const long long took = ms_since(start);
-    std::cout << "[ figures ] transfer aborted " << took - 150 << " ms after the cancel" << std::endl;
-    EXPECT_LT(took, 2000);
+    bool threw = false;
+    const bool ended = ends_at_the_cancel(
+        token,
+        [&] {
+            try {
+                http->post(request);
+            } catch (const std::exception&) {
+                threw = true;
+            }
+        },
+        // The cancel comes while the server holds the reply: the transfer is under way.
+        [&] { return server->requests_to("/slow").size() == 1; },
+        [&] { server.reset(); });
+    ASSERT_TRUE(ended) << "the transfer outlasted the cancel";
+    EXPECT_TRUE(threw);
 }
 
 }  // namespace

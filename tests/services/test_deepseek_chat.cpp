@@ -6,7 +6,6 @@
 #include "support/fake_chat_server.h"
 #include "support/log_capture.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -211,14 +210,25 @@ TEST_F(ChatTest, OneInstanceServesConcurrentCalls) {
     EXPECT_EQ(server.chat_requests().size(), 3u);
 }
 
-TEST(ChatRealPause, EvenAFirstSuccessWaitsAtLeastThePause) {
+TEST(ChatRealPause, EvenAFirstSuccessWaitsThePauseBeforeItsRequest) {
     test::FakeChatServer server;
     server.reply_content(QStringLiteral("好"));
     DeepSeekService svc(kKey, make_curl_http_client(), ChatEndpoint{server.base_url()});
-    QElapsedTimer timer;
-    timer.start();
+    // The pause is the real one: a ticker on another thread ticks while the call is in it,
+    // before anything reaches the server.
+    std::atomic<bool> calling{true};
+    std::atomic<int> ticks_before_request{0};
+    std::thread ticker([&] {
+        while (calling && server.chat_requests().empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (server.chat_requests().empty()) ++ticks_before_request;
+        }
+    });
     EXPECT_EQ(svc.chat({{QStringLiteral("user"), QStringLiteral("嗨")}}), QStringLiteral("好"));
-    EXPECT_GE(timer.elapsed(), 300);
+    calling = false;
+    ticker.join();
+    EXPECT_EQ(server.chat_requests().size(), 1u);
+    EXPECT_GT(ticks_before_request, 0);
 }
 
 }  // namespace

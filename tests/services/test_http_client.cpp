@@ -230,20 +230,17 @@ TEST(CurlHttpClient, EndlessReplyIsAbortedAtTheCap) {
         request.url = server.base_url() + QStringLiteral("/endless");
         request.max_reply_bytes = c.cap;
         const long rss_before = peak_rss_kb();
-        const auto start = std::chrono::steady_clock::now();
         try {
             http->post(request);
             ADD_FAILURE() << "an endless reply was returned";
         } catch (const HttpError& e) {
             EXPECT_TRUE(e.text().startsWith(QLatin1String(c.text))) << e.text().toStdString();
         }
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        // Recorded for the reader, not asserted: speed belongs to the benchmarks.
-        ::testing::Test::RecordProperty(std::string("cap_") + std::to_string(c.cap) + "_ms", int(ms.count()));
+        // Recorded for the reader, not asserted.
         ::testing::Test::RecordProperty(std::string("cap_") + std::to_string(c.cap) + "_peak_growth_kb",
                                         int(peak_rss_kb() - rss_before));
-        std::printf("cap %lld bytes: aborted after %lld ms, peak RSS %ld kB (+%ld kB)\n", static_cast<long long>(c.cap),
-                    static_cast<long long>(ms.count()), peak_rss_kb(), peak_rss_kb() - rss_before);
+        std::printf("cap %lld bytes: aborted, peak RSS %ld kB (+%ld kB)\n", static_cast<long long>(c.cap), peak_rss_kb(),
+                    peak_rss_kb() - rss_before);
         // The buffer never holds more than the cap (plus the curl buffer and the test's own).
         // Sanitizer builds keep freed blocks and shadow memory, so the figure only holds
         // for a plain build.

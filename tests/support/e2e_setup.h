@@ -8,7 +8,6 @@
 #include "ui/application.h"
 #include "ui/main_window.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <functional>
@@ -18,13 +17,7 @@ namespace tessomir::test {
 
 // Runs the event loop until the condition holds or the time is up.
 inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout_ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeout_ms);
 }
 
 // A settings line with a chat key and the chat endpoint at `endpoint`.

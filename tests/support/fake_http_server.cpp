@@ -101,6 +101,7 @@ struct FakeHttpServer::Impl {
     std::mutex mutex;
     std::condition_variable stop_cv;
     bool stopping = false;
+    int releases = 0;   // calls of release_delayed_replies()
     std::map<QByteArray, std::deque<ScriptedReply>> queues;
     std::map<QByteArray, ScriptedReply> defaults;
     std::vector<RecordedRequest> requests;
@@ -125,8 +126,11 @@ void FakeHttpServer::Impl::handle(const httplib::Request& req, std::string body,
     std::unique_lock lock(mutex);
     requests.push_back(request);
     const ScriptedReply reply = next_reply_locked(request.path);
+    const int releases_before = releases;
     if (reply.delay_ms > 0 &&
-        stop_cv.wait_for(lock, std::chrono::milliseconds(reply.delay_ms), [this] { return stopping; })) {
+        stop_cv.wait_for(lock, std::chrono::milliseconds(reply.delay_ms),
+                         [&] { return stopping || releases != releases_before; }) &&
+        stopping) {
         // Cut short by destruction: the connection drops right after the reply head, so a
         // client still waiting sees a failed transfer rather than the scripted reply.
         res.status = 503;
@@ -335,6 +339,14 @@ std::vector<RecordedRequest> FakeHttpServer::requests_to(const QByteArray& path)
 void FakeHttpServer::clear_requests() {
     std::lock_guard lock(impl_->mutex);
     impl_->requests.clear();
+}
+
+void FakeHttpServer::release_delayed_replies() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        ++impl_->releases;
+    }
+    impl_->stop_cv.notify_all();
 }
 
 }  // namespace tessomir::test

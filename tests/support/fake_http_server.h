@@ -46,6 +46,10 @@ private:
     bool open_ = false;
 };
 
+// A delay no test waits out: the reply comes only at release_delayed_replies(), or the wait
+// ends with the server (or the client gives up first).
+inline constexpr int kHeldReplyMs = 3600 * 1000;
+
 struct ScriptedReply {
     ScriptedReply() = default;
     ScriptedReply(int status_code, QByteArray reply_body, QByteArray type = "application/json",
@@ -57,7 +61,8 @@ struct ScriptedReply {
     QByteArray body;
     QByteArray content_type = "application/json";
     // Waits this long before answering; longer than the client's time-out = a server that
-    // never answers. The wait ends early when the server is destroyed.
+    // never answers. The wait ends early when the server is destroyed (the connection drops)
+    // or at release_delayed_replies() (the reply is sent).
     int delay_ms = 0;
     std::vector<std::pair<QByteArray, QByteArray>> extra_headers;  // e.g. Location
     // Sends the body over and over as chunks until the client hangs up: a reply that never ends.
@@ -102,6 +107,9 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests_to(const QByteArray& path) const;
     void clear_requests();
+    // Ends the wait of every reply now held back by its delay: each is sent at once. A test
+    // that holds a reply (a long delay) releases it once it has seen what it waits for.
+    void release_delayed_replies();
 
 private:
     struct Impl;

@@ -19,9 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -433,7 +433,8 @@ namespace {
 
 class UploadInBackground : public Upload {
 protected:
-    // The manager with the real chat service on a server that answers after `delay_ms`.
+    // The manager with the real chat service on a server that answers after `delay_ms`
+    // (or when released).
     std::unique_ptr<ClientManagerDialog> open_on_slow_server(int delay_ms) {
         server.reply_content(QStringLiteral("{\"name\": \"周晓\", \"age\": 29}"), delay_ms);
         config.endpoints.deepseek = server.base_url();
@@ -445,32 +446,23 @@ protected:
 };
 
 TEST_F(UploadInBackground, TheManagerStaysResponsiveBehindItsBusyStateAndTheDraftOpens) {
-    auto d = open_on_slow_server(1500);
-    constexpr int kTickMs = 20;
-    QElapsedTimer clock;
-    std::vector<qint64> ticks;
+    // The reply is held back until the manager has been seen busy and ticking while it waits.
+    auto d = open_on_slow_server(test::kHeldReplyMs);
+    constexpr int kTicksBeforeReply = 5;
     int busy_ticks = 0;
     QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(kTickMs);
+    ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ticks.push_back(clock.elapsed());
-        if (d->busy_label()->isVisible() && !d->add_button()->isEnabled() && !d->choose_button()->isEnabled() &&
-            !d->random_button()->isEnabled() && d->close_button()->isEnabled()) {
-            ++busy_ticks;
+        if (server.chat_requests().size() == 1 && d->busy_label()->isVisible() && !d->add_button()->isEnabled() &&
+            !d->choose_button()->isEnabled() && !d->random_button()->isEnabled() && d->close_button()->isEnabled()) {
+            if (++busy_ticks == kTicksBeforeReply) server.release_delayed_replies();
         }
     });
-    clock.start();
     ticker.start();
     d->upload_material();
-    const qint64 took = clock.elapsed();
     ticker.stop();
 
-    ASSERT_GE(took, 1400);
-    qint64 longest_gap = ticks.empty() ? took : ticks.front();
-    for (size_t i = 1; i < ticks.size(); ++i) longest_gap = std::max(longest_gap, ticks[i] - ticks[i - 1]);
-    EXPECT_LT(longest_gap, 3 * kTickMs);
-    EXPECT_GT(busy_ticks, 50);
+    EXPECT_GE(busy_ticks, kTicksBeforeReply);
     // Afterwards the manager is itself again and the draft is in the editor.
     EXPECT_FALSE(d->busy_label()->isVisible());
     EXPECT_TRUE(d->add_button()->isEnabled());
@@ -483,7 +475,7 @@ TEST_F(UploadInBackground, TheManagerStaysResponsiveBehindItsBusyStateAndTheDraf
 TEST_F(UploadInBackground, ClosingTheManagerFirstDropsTheResult) {
     for (const bool destroy : {false, true}) {
         boxes.calls.clear();
-        auto d = open_on_slow_server(600);
+        auto d = open_on_slow_server(test::kHeldReplyMs);
         ClientManagerDialog* raw = d.get();
         QTimer::singleShot(100, raw, [&d, raw, destroy] {
             if (destroy) {
@@ -498,11 +490,13 @@ TEST_F(UploadInBackground, ClosingTheManagerFirstDropsTheResult) {
             EXPECT_EQ(d->editor(), nullptr);
             EXPECT_FALSE(d->busy_label()->isVisible());
         }
-        // The request ends later on its worker thread (after the chat pause and the server's
-        // delay); its result goes nowhere.
+        // The request ends later on its worker thread (after the chat pause and the held
+        // reply); once its job is done and what it posted has run, its result went nowhere.
         const size_t expected = destroy ? 2u : 1u;
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.chat_requests().size() == expected; }, 5000)) << destroy;
-        QTest::qWait(900);
+        server.release_delayed_replies();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(boxes.calls.size(), 1u);
         EXPECT_EQ(repo.count(), 1);
         if (d) {

@@ -53,10 +53,9 @@ TEST(ReplyIndicator, ShownAtTheTranscriptsFootWhilePendingAndNotInTheText) {
     EXPECT_TRUE(viewport->rect().contains(r.sign()->geometry()));
     EXPECT_GT(r.sign()->geometry().top(), viewport->height() / 2);
 
-    // The dots move.
+    // The dots move: the step timer changes the text while the reply is pending.
     const QString before = r.sign()->text();
-    QTest::qWait(ReplyIndicator::STEP_MS + 150);
-    EXPECT_NE(r.sign()->text(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.sign()->text() != before; }, 10 * ReplyIndicator::STEP_MS));
     EXPECT_TRUE(r.sign()->text().startsWith(QStringLiteral("对方正在输入")));
 
     r.answer();

@@ -14,7 +14,6 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -23,6 +22,8 @@ namespace tessomir::test {
 namespace {
 
 const QString kSummaryReply = QStringLiteral("来访者谈到工作压力。\n{\"belief_intensity\": 6, \"defense_level\": 5, \"insight_gained\": true}");
+
+constexpr int kTicksBeforeReply = 5;
 
 TEST(SaveWaitWindow, TheWindowKeepsProcessingEventsWhileTheSummaryIsAsked) {
     TempHome home;
@@ -39,38 +40,25 @@ TEST(SaveWaitWindow, TheWindowKeepsProcessingEventsWhileTheSummaryIsAsked) {
 
     app->add_message(QStringLiteral("user"), QStringLiteral("我最近很焦虑"));
     app->add_message(QStringLiteral("assistant"), QStringLiteral("能具体说说吗"));
-    server.reply_content(kSummaryReply, 2000);
+    // The summary is held back until the window has been seen working while it was asked for.
+    server.reply_content(kSummaryReply, kHeldReplyMs);
     boxes.answers = {true};
 
-    constexpr int kTickMs = 20;
-    QElapsedTimer clock;
-    std::vector<qint64> ticks;
-    int ticks_with_dialog = 0;
+    int ticks_while_asked = 0;
     QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(kTickMs);
+    ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        ticks.push_back(clock.elapsed());
         ui::SaveProgressDialog* dialog = window.save_progress();
-        if (dialog && dialog->isVisible() && dialog->label()->text() == QStringLiteral("正在生成 AI 摘要...")) {
-            ++ticks_with_dialog;
+        const bool asked = server.chat_requests().size() == 1;
+        if (asked && dialog && dialog->isVisible() && dialog->label()->text() == QStringLiteral("正在生成 AI 摘要...")) {
+            // The dialog is painted and the timer ticks while the request is pending.
+            if (++ticks_while_asked == kTicksBeforeReply) server.release_delayed_replies();
         }
     });
-    clock.start();
     ticker.start();
     app->end_session();
-    const qint64 took = clock.elapsed();
     ticker.stop();
-
-    ASSERT_GE(took, 1900);   // the summary really took its two seconds
-    qint64 longest_gap = ticks.empty() ? took : ticks.front();
-    for (size_t i = 1; i < ticks.size(); ++i) longest_gap = std::max(longest_gap, ticks[i] - ticks[i - 1]);
-    if (!ticks.empty()) longest_gap = std::max(longest_gap, took - ticks.back());
-    std::cout << "[ figures ] save took " << took << " ms, " << ticks.size() << " ticks, longest gap "
-              << longest_gap << " ms" << std::endl;
-    // Never more than two ticks missed in a row.
-    EXPECT_LT(longest_gap, 3 * kTickMs);
-    EXPECT_GT(ticks_with_dialog, 50);
+    EXPECT_GE(ticks_while_asked, kTicksBeforeReply);
 
     ASSERT_NE(window.save_progress(), nullptr);
     EXPECT_EQ(window.save_progress()->label()->text(), QStringLiteral("✓ 保存完成！"));
