@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transcript benchmarks' conversation and drawing: the system prompt, the welcome line, then
 // alternating client and counsellor entries; every fourth counsellor entry is analysed.

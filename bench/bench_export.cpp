@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exporting a conversation of 500 messages (every counsellor reply analysed) to each format,
 // file write included.
 #include "core/json.h"

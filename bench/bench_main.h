@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shared tail of every benchmark program's main(): Google Benchmark over what is left of
 // the command line, and, for the programs that draw widgets, an offscreen Qt application

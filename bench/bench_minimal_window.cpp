@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor under the program's start: the smallest Qt Widgets program with a window like the
 // program's (a label and a button in the window's CJK face, the anchor's window size), linked
 // with nothing of ours. It prints, once its first paint has been handled, the same JSON line as

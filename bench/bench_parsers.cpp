@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of the model's replies: the summary parser and the analysis salvage cascade, on a
 // well-formed reply, on one that needs the repairs, and on one that falls through to the end.
 #include "core/json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The growth curve of a client with many saved rounds: the series alone, and the series with
 // the whole chart window built and laid out offscreen (what opening the window costs).
 #include "bench_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start to first paint of the real program: the same assembly as main() (application set-up,
 // window, engine with its start-up sequence; the stores load on the worker pool meanwhile).
 // Once the main window's first paint has been handled it prints one JSON line: first_paint_s

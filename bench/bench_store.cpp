@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving a large clients.json: 100 profiles x 20 rounds x 60 messages (about
 // 58 MB), generated once into a temporary directory, or the file given as --store=PATH
 // (scripts/bench passes the stores its Python anchor generated). Beside the store itself: the

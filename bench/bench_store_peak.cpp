@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One store load in a fresh process, for the figures a benchmark loop cannot give: the peak
 // resident memory of loading, and a save whose bytes scripts/bench compares with its anchor's.
 //   bench_store_peak [--tree] [--whole] LOAD_PATH [SAVE_PATH]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streamed replies in the real window against a loopback chat service that answers like a
 // model: nothing for 600 ms, then 400 Chinese characters as 40 deltas a second (the unstreamed
 // answer comes whole when the last delta would have). Speech goes to a loopback synthesis

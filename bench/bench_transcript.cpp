@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the transcript and the supervisor pane: a full re-render of 500 and 2000 cards, one
 // appended transcript card (forced full repaint, and as the event loop paints it), one appended supervisor card, and the redraw after an analysis
 // next to the in-place update of the analysed card that replaces it, and the text layout's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transcript's full redraw at 500, 2000 and 8000 cards, the sizes scripts/bench sets beside
 // its Tk anchor, on the conversation bench_transcript draws. With --dump-cards=N PATH it writes
 // that conversation's first N cards as runs with tags, and the tag styles, as JSON: the Tk

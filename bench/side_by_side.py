@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the program's benchmarks and their anchors in one run and prints one table.
 
   side_by_side.py BENCH_DIR [--quick] [--draw-only | --stores-only | --start-only | --stream-only]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The anchor of the store benchmarks: Python's json on the same clients.json.
 
   store_anchor.py generate PATH PROFILES   write the generated store (20 rounds x 60 messages

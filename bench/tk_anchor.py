@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The anchor of the transcript benchmarks: a Tk text widget drawing the same cards.
 
   tk_anchor.py cards DUMP REPEATS N...  full draw of N cards (median of REPEATS), and one card

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ctest script: `cmake --install` into a scratch prefix, then every desktop file must be there
 # and pass desktop-file-validate and `appstreamcli validate --no-net`.
 file(REMOVE_RECURSE ${PREFIX})

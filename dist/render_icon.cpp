@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: renders the SVG logo as a square PNG of the given size, for the hicolor
 // icon theme. Usage: tessomir_render_icon <logo.svg> <size> <out.png>
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the event reader of streamed chat replies, fed with arbitrary bytes cut
 // at a point the input chooses: it never crashes, fails only with Error, and the text it hands
 // out is the same whichever way the bytes were cut.

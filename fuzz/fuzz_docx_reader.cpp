@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the Word reader of the material upload: arbitrary bytes as a .docx
 // package end in paragraphs or in an Error, never in a crash.
 #include "core/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the readers of the services' HTTP replies: the speech token, the speech
 // synthesis (a JSON refusal instead of audio), the recognition reply and the chat-completions
 // reply. The bytes arrive as the body of every reply; nothing may crash, hang or leak, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the readers of the model's replies: the summary parser and the analysis
 // salvage cascade. Whatever the reply, the summary parser returns a state within range and the
 // cascade returns a JSON value that can be written out again (a direct parse may legitimately

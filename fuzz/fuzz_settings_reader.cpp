@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the settings reader, fed with arbitrary bytes: the settings always
 // load (values or defaults with the warning line) and survive a save and a second load.
 // Built with -DTESSOMIR_FUZZ=ON under clang (see fuzz/CMakeLists.txt).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the readers of the data files: the client profiles, the client-mode
 // rounds and the custom therapy list, fed with arbitrary bytes. Whatever the bytes, a read
 // ends in records or in the error line, never in a crash, and a loaded file rewrites to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the WAV reader of the player: arbitrary bytes end in samples or in an
 // Error, never in a read outside the buffer.
 #include "core/error.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/): a few valid inputs plus
 the hostile shapes every reader must survive: deep nesting, huge numbers, invalid UTF-8, NUL
 bytes, a byte-order mark and truncated files. Run it again after changing a seed."""

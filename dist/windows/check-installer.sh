@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-installer.sh BUILD SETUP — the installer under Wine, as a user would meet it: a silent
 # install for everyone, the Add/Remove Programs entry and the Start-menu entry, the installed
 # program's --version and a real start on an X display (its window appears, its data directory

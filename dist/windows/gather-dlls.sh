@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # gather-dlls.sh EXE SDK OUTDIR
 # Copies EXE into OUTDIR with every DLL it needs, found recursively with objdump -p in the
 # SDK's bin/ and in the MinGW-w64 runtime (libstdc++, libgcc_s, libwinpthread), plus Qt's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-suites.sh BUILD SDK — every test suite of the Windows build, under Wine.
 # The suite programs and what they load (DLLs, the offscreen and Windows platform plugins,
 # qt.conf, Qt's translation) are gathered into BUILD/wine-tests. Each suite runs as one process:

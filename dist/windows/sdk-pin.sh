@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by scripts/windows and scripts/windows-sdk: which SDK the project builds with.
 # dist/windows/sdk.pin is the part of the SDK's MANIFEST that says what the SDK is made of
 # (compiler, source packages with their sha256, configure flags); its hash names the cache.

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; The Windows installer: Tessomir for one user (their Programs folder) or for everyone
 ; (Program Files), a Start-menu entry, an uninstaller listed under Apps / Add or Remove Programs.
 ; The data directory (%APPDATA%\Tessomir) is the program's, never the installer's: the uninstaller

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # window-shots.sh BUILD OUTDIR [DISPLAY_NUMBER] — a look at the Windows program under Wine: the
 # gathered tessomir.exe on an Xvfb display with openbox, its chat endpoint on a loopback fake
 # (a few lines of Python answering every request with one reply), a message typed and sent,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the Windows scripts: a private Wine prefix under the build directory, made once
 # (wineboot), and an X display of our own for what opens real windows.
 #   wine_prefix BUILD    sets WINEPREFIX and friends, creates the prefix on first use

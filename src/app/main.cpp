@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: UTF-8 standard streams, the Qt application named "Tessomir" (no organisation,
 // so the per-user data lives in ~/.local/share/Tessomir), the log handler, then the window
 // with its engine until the window is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file: one single-line JSON object with six keys (and an optional
 // "endpoints" object when the service hosts differ from the defaults).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One entry of the live conversation, and the speaker-word rules every view of it shares
 // (transcript, round records, export, loading a round).

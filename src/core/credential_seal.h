@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user protection under SecretBox, one implementation per platform: DPAPI on Windows
 // (credential_seal_win.cpp), libsodium secretbox with a key file elsewhere

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's own therapy approaches, kept in custom_therapies.json as a list of names.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/daily_log.h"
 
 #include "core/json.h"

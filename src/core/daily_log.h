@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The daily conversation log: one single-line JSON record per message shown, appended to
 // {home}/心理咨询记录/对话记录_{YYYY-MM-DD}.jsonl, the date fixed when the log is made.

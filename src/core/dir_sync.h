@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes a rename durable: after a file is replaced, the directory entry itself is flushed,
 // so a power loss cannot bring back the old name or lose the new one.

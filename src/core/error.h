@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one exception type: a failure with a text meant for the user.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole-file reads and atomic rewrites; failures throw Error with the reason.
 #include <QByteArray>

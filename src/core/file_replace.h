@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two system calls of an atomic rewrite that Qt does not offer for a file of our own
 // naming: flushing a file's data to the disk, and renaming it over an existing file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One running copy of the program per data directory: a lock file in that directory, so two
 // copies never overwrite each other's stores.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // JSON at every boundary: ordered objects (member order is part of the file formats),
 // the two writers of the data files and strict parsing.

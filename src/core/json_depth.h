@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Nesting limit for JSON read from outside: checked on the raw bytes, before any tree exists,
 // because copying a deep tree recurses once per level and overflows the stack.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Temporary files of interrupted saves: a save killed between creating its temporary file and
 // renaming it leaves "<data file>.tessomir-save-XXXXXX" behind (core/file_io). Removed at

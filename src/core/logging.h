@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One logging category per module; the one message handler prints warnings and errors
 // as their bare text on standard error. Debug and info output is off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seven lists a random client profile is drawn from, in their fixed order.
 #include <QStringList>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file that holds protected keys is readable by its owner only. The atomic writer gives the
 // new file the permissions of the one it replaces, so the file is made private before the save.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether another process of this machine, known by its id, may still run.
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The profile editor's rules: what its eight entries show for a profile, and what a save
 // makes of them. The editor widget only gathers the texts and applies the result.

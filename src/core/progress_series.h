@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The growth curve of one client as data: per saved round (by position, 1…n) its state
 // levels clamped to the chart's 1–10 axis, insight, hover text, and the share of analysed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8 conversions between QString and std::string (the JSON library's string type).
 #include <QString>

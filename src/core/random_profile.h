@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The random client profile of the client manager ("🎲 随机生成").
 #include "core/records.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a record by its member table (record_schema.h) from any source of JSON values: the
 // store reader's parser and a JSON tree both go through read_record, so both accept, default

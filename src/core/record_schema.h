@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The members of the persisted records, said once: their names in file order, their kinds and
 // the rules of reading them. The store reader, the store writer and the JSON tree conversion

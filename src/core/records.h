@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The persisted records and their JSON trees. Their members, and the rules of reading them,
 // are in record_schema.h.

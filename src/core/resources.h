@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program's own files (images/…) lie: compiled into the program as Qt resources
 // under ":/tessomir", so they never depend on the directory the binary runs from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The supervisor's feedback on one round, gathered from the stored analyses of its counsellor
 // utterances: counts, techniques, highlights, weaknesses, suggestions and the client's state

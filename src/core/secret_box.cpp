@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/secret_box.h"
 
 #include "core/credential_seal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Protection of stored credentials with a per-user key: libsodium secretbox ("sbx1:" +
 // base64(nonce || ciphertext)) with the key in a 0600 file, DPAPI ("dpapi:") on Windows.

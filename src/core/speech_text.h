@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Preparing a reply for speech: bracketed stage directions out, then pieces short enough for
 // one synthesis call each. Lengths are counted in code points.

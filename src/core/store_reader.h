@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reader of the two store files: one simdjson On-Demand pass over clients.json /
 // client_mode_sessions.json straight into the records, by their member tables

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pretty writer of the two store files straight from the records, by their member tables
 // (record_schema.h): the bytes of dump_pretty(to_dict …) without building the tree, either as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two record stores. Each owns its ordered list and rewrites its whole file on every
 // change. Records are shared: get_all() copies the list, not the records, so a record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text helpers. "Characters" in the program's rules are Unicode code points; QString is
 // UTF-16, so every count or cut by characters goes through these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Adding and deleting the user's own therapy approaches: the decisions, without dialogs.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/unreadable_copy.h"
 
 #include "core/error.h"

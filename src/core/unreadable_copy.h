@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Data files that could not be read: they are copied aside before the program rewrites them,
 // so no user data is silently destroyed, and the run remembers them so the user is told once.

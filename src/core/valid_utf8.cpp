@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/valid_utf8.h"
 
 #include "core/qt_strings.h"

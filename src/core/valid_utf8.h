@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // QString from UTF-8 that a JSON parser has already validated, allocated to its exact length.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RIFF WAVE (PCM) files held in memory: the push-to-talk recording is built with make_wav;
 // the player reads synthesised files with parse_wav.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two structured requests the engine makes of the chat client, in one place.
 #include "core/json_fwd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The supervision rules that do not need the application: the state of a message's analysis
 // icon, the suggestion card text and the context lines of an analysis request.

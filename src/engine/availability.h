@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The optional facilities, probed once at start.
 #include "services/audio_capture.h"

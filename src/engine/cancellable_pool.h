@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine's jobs on the worker pool, each inside a CancelScope of one shared token: at the
 // engine's end every job still waiting on the network or in a retry pause stops at once, so

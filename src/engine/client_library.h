@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The client profiles the counsellor role works with: the profile store, the current client,
 // the client the live conversation uses, and the store of the client-mode rounds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversation styles of the AI client (counsellor role): their names, the tooltip that
 // describes each, and the paragraph that tells the model how to play it. The paragraph sits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog's connection test: one short chat request, off the UI thread.
 #include "engine/counseling_app.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the fresh-conversation core, add_message, the send-and-reply exchange and the
 // settings the toolbar changes.
 #include "engine/counseling_app.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversation engine: the one application object the window talks to. It owns the live
 // conversation, the round in progress, the role and therapy, and the service clients; the

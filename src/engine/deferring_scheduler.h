@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Scheduler in front of the real one whose posted results can be held back: while a round
 // is being saved, results of jobs (chat replies, analyses, supervisor answers, recognised

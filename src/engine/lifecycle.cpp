@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The round lifecycle: reset with its save layers, ending, switching role_/therapy/client,
 // saving rounds with the progress dialog, loading a saved round, and the session timer.
 #include "core/constants.h"

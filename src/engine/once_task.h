@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Work that runs exactly once, on whichever thread gets to it first: the worker it was handed
 // to, or the UI thread that needs its result before that worker has started. A waiter thus

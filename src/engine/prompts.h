@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The role-play prompts: the system prompt and the welcome line of a fresh conversation,
 // as pure functions of what the conversation is built from.

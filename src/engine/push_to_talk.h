@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Push-to-talk: holding the talk button or the space bar records from the microphone; the
 // release ends the recording, which is recognised on the capture's own thread and sent like a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The production Scheduler (the Qt event loop) and WorkerPool (a QThreadPool).
 #include "engine/scheduler.h"
 

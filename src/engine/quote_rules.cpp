@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/quote_rules.h"
 
 #include "core/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of quote tokens in the supervisor question box, as pure functions. Positions are
 // the box's character positions (QString indices); a quote is the half-open range [start, end).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The persona of an AI client when the trainee counsels without a profile.
 #include "core/random_profile.h"

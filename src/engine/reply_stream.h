@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One reply on its way to a card: its deltas arrive on the UI thread (posted by the chat job)
 // and reach the card at most once per frame. The first delta opens the card; finishing or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time and threads as the engine sees them. Production: the Qt event loop and a QThreadPool
 // of three threads; tests: tests/support ManualScheduler (virtual clock) and InlineWorkerPool.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speech job of a reply: the voice is decided on the UI thread when the job is submitted;
 // the job itself runs on a worker and reads nothing of the conversation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What start-up could not read, told to the user once in one box each: data files loaded as
 // unreadable (and where their copies are kept), and keys that must be entered again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time supervision: analysis jobs on the worker pool, results applied on the UI thread
 // only to the very message analysed and only while its conversation is live.
 #include "engine/supervision.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real-time supervision and the questions to the supervisor: the messages whose analysis is
 // in flight, the quote tokens of the question box, the supervisor chat history, and the jobs

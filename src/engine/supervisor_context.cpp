@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/supervisor_context.h"
 
 #include "core/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversation as a supervisor question carries it under "对话记录：".
 #include "core/conversation.h"

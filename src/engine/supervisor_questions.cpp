@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Questions to the supervisor, with quote tokens expanded to their passages.
 #include "core/logging.h"
 #include "engine/quote_rules.h"

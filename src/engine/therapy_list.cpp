@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/therapy_list.h"
 
 #include "core/custom_therapies.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The therapy approaches on offer: the built-in ones followed by the user's own, which are
 // kept in their file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the engine asks of the window, one interface per part of the window that answers.
 // The engine reaches the window only through these; View is all of them in one object

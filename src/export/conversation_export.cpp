@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/conversation_export.h"
 
 #include "core/json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversation document: the exported entries of the live conversation, with or
 // without the supervisor's analysis lines, as a Word document or a PDF story.

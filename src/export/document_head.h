@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The head both exported documents open with: the title, the role and therapy line and the
 // export time (and, in Word, the separator line).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The zip container of an Office Open XML package, over libzip. The writer builds the whole
 // archive in memory (so the file can then be replaced atomically); the reader streams one part

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the text of a Word (Office Open XML) document: the body's paragraphs in order.
 // A paragraph's text is the text of its runs (also inside hyperlinks and tracked insertions),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small Word (Office Open XML) writer: headings and paragraphs of formatted runs, on a
 // built-in default template (A4, a Normal style, a Title style for the level-0 heading and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/pdf_font_search.h"
 
 #include <QFileInfo>

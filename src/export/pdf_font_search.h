@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The font of the exported PDFs: the first candidate file that exists and loads is
 // registered (also under the alias "ChineseFont") and used for all text; when none

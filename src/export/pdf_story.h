@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PDF documents as a story: paragraphs in one of three styles, and vertical spacers,
 // laid out with QTextDocument on A4 pages and written with QPdfWriter. Paragraph texts are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A round's supervisor report as a Word document or a PDF story, through the same head
 // (title, a line naming the round, the export time) as the other exports.

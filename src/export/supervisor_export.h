@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The supervisor record, read back from the supervisor pane's plain text, as a Word
 // document or a PDF story.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our own client of Baidu's speech-recognition service: a token from the OAuth endpoint (the
 // same cache as the speech synthesis), then the recording as the service's JSON request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The supervisor's analysis request: the prompt for one counsellor utterance and the
 // mapping returned when the request fails.

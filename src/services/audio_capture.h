@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Microphone capture for push-to-talk: signed 16-bit samples, 1 channel, 16000 Hz, read in
 // blocks of 1024 frames. Production is PortAudio; tests pass a fake source.

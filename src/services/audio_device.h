@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound system as playback and capture use it: a device that opens started streams, and
 // the few calls made of a stream. Production is PortAudio; a test stands in for it, a sound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AudioDevice of PortAudio's default devices: blocking-mode streams (no callback), of
 // which only the calls that do not wait are used for samples.
 #include "services/audio_device.h"

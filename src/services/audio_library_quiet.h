@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ALSA and JACK print their own diagnostics on standard error whenever PortAudio looks for
 // devices (dozens of lines on a machine without sound). Their error output is routed to our

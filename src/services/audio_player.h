@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Synchronous playback of one WAV file. Windows: PowerShell with the .NET SoundPlayer where
 // PowerShell exists (audio_player_win.cpp); elsewhere our own PortAudio player.

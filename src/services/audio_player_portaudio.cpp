@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/audio_player_portaudio.h"
 
 #include "services/audio_library_quiet.h"

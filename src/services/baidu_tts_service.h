@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spoken replies through Baidu's REST text-to-speech service: clean the text, cut it into
 // pieces, synthesise every piece into a temporary WAV file, then play them in order.

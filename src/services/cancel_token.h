@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Cancelling the blocking work of a job: a token shared by the jobs of one owner, set when the
 // owner goes away (the program's exit). A job runs inside a CancelScope, so the code it calls

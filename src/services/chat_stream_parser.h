@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server-sent events of a streamed chat completion, read from the bytes as they arrive:
 // "data: {...}" lines carrying choices[0].delta.content, "data: [DONE]" at the end, comment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The profile draft of a material upload: the instruction to the model and the tolerant
 // reading of its reply into the upload's mapping.

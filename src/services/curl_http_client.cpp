@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The production HttpClient: one libcurl easy handle per request, so any thread may post.
 #include "services/http_client.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chat-completions client: request body, one attempt, and the retry wrapper around it.
 #include "services/deepseek_service.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The client of the chat-completions service. Every language-model request goes through
 // chat(); the structured requests (summary, analysis, profile extraction) are built on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Calls into a sound system that may stop answering (a frozen sound server blocks its
 // clients' calls until it resumes). The caller waits only as long as a DeviceWait allows: up

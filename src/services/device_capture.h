@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Push-to-talk's microphone on an AudioDevice: the stream opens on a thread of its own, blocks
 // are read only once they are there, and it closes on a thread of its own that nobody waits

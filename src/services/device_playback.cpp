@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/device_playback.h"
 
 #include "core/error.h"

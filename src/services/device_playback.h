@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Playback of one WAV file on an AudioDevice, every device call bounded by the time-out and
 // the job's cancel signal (device_calls.h): the samples go out in a loop that writes only what

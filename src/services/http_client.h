@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small blocking HTTP client interface; production is libcurl.
 #include "core/error.h"

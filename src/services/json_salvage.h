@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Getting a JSON value out of a model reply that was asked for "only JSON" but may carry a
 // code fence, prose around the object, bare keys, single quotes or trailing commas.

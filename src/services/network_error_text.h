@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The failure of a chat request as a trainee can read it: the common network and service
 // failures described in Chinese, the original text kept in brackets for whoever diagnoses it.

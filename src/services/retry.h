@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The retry policy of the language-model requests: up to max_retries attempts, with a
 // delay of 2^k + U[0,1) seconds after failed attempt k (not after the last one). Each retry

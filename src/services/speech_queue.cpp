@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/speech_queue.h"
 
 #include "services/cancel_token.h"

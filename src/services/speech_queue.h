@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pieces of a reply that is still being written, from the UI thread (which cuts them as the
 // text arrives) to the speech job (which synthesises and plays them in order).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the model's round summary: a summary text followed by the client's state as a JSON
 // object. Models often ignore the format, so the parser anchors on the last "{" and always

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The request text that asks the model for a round summary and a state assessment.
 #include "core/json_fwd.h"

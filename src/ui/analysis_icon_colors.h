@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colour the transcript gives an analysis icon in each state the engine reports.
 #include "engine/analysis_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program as main() assembles it: the process-wide set-up (translations, font
 // substitutions, the style sheet) and the window with its engine on a Scheduler and a

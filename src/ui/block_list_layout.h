@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A document layout for long texts of plain paragraphs (no tables, frames, floats, lists or
 // inline objects): the same geometry as the stock layout, but an edit lays out only the blocks

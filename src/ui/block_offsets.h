@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The heights and margins of a document's blocks in order, with the offset of each block's top:
 // kept in chunks, so replacing a few blocks anywhere costs the chunks they are in, not the rest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the transcript and supervisor cards, as data: which runs of text a card is made
 // of and which tags each carries, the tag styles, the analysis lines per role, the icon colour,

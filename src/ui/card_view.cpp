@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/card_view.h"
 
 #include "ui/block_list_layout.h"

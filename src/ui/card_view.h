@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the transcript and the supervisor pane share: a read-only, always-wrapping tagged view
 // of cards in the theme font, with a replaceable clock for the card times.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's few command-line options: --help and --version print and end the program;
 // an unknown option is an error (exit status 2). Runs before the window exists, so it needs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversation column: the transcript above the message input with its talk and send
 // buttons, in a vertical paned window. It draws what the engine asks of the transcript and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/export_menu.h"
 
 #include "export/conversation_export.h"

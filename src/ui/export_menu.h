@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "📤 导出" menu and its exports: the conversation to Word or PDF with or without the
 // supervisor's analysis lines, and the supervisor record to Word or PDF. Each export asks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The find bar over the transcript (Ctrl+F): a search field, the match count ("3/12"), previous
 // and next. It searches the whole transcript, across cards, and marks the matches with extra

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The faces that stand in for the theme family (Theme::FONT_FAMILY, "Microsoft YaHei UI") where
 // it is missing, in order, ending with the colour emoji face: Windows' own Chinese faces

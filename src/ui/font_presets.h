@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The font preset rule: a preset gives the transcript size, and the supervisor view takes
 // the larger of that size minus 2 and FONT_SIZE_NORMAL. Unknown names give FONT_SIZE_CHAT.

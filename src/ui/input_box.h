@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two multi-line input boxes share two behaviours, bound here to any QTextEdit:
 // - a placeholder that is ordinary grey text in the box plus a "shown" flag, emptied on focus

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: two toolbar rows, the horizontal paned window with the conversation column
 // (ConversationPanel) and the supervisor column (SupervisorPanel), and the status bar. It

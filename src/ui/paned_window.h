@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's paned window: a QSplitter whose first sash is placed and read in pixels, and
 // whose first pane can be given its extent for the first show.

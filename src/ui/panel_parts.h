@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small builders the window's columns share: plain frames, fixed-size buttons, boxed button
 // rows and the framed read-only card panes.

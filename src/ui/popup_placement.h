@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a context pop-up opens: at the pointer, unless that brings its right or bottom edge
 // closer than 10 px to the screen's edge; never left of or above the screen's origin.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt's own texts in Chinese whatever the system's language: the file dialogs, the standard
 // buttons and the dates they show. The whole window speaks Chinese, so Qt's parts do too.

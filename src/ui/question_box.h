@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The supervisor question box: a tagged text view whose quote tokens (tag "quote") are
 // read-only to the keyboard and carry a small "×" delete button while the pointer is over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder each kind of file dialog used last (material files, exports), kept with the
 // window state in the per-user config location (QSettings, Tessomir.conf), never in the data files.

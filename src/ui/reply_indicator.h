@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small "对方正在输入…" sign with moving dots at the foot of the transcript while a reply is
 // pending. It floats over the transcript's viewport (a child widget, never part of the

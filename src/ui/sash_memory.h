@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Memory of the three sash positions ("main" x of the horizontal paned window, "chat" and
 // "supervisor" y of the vertical ones). A release of the left button on a paned window (its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status bar: the status text at the left, the hint at the right, fixed at 28 px.
 // A hint either stays until replaced or is flashed with one pending clear timer; a later

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The light appearance with the green theme, as one application style sheet. Widgets opt into
 // the special looks through dynamic properties: "primary" (green face, white text),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The supervisor column: its title, the suggestion switch and the clear button, the card pane
 // above the question box with its quote and ask buttons (a vertical paned window), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/supervisor_view.h"
 
 #include "ui/card_rules.h"

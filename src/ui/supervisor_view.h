@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The supervisor pane: a running record of cards (the trainee's questions, the supervisor's
 // answers and suggestions). A card whose text normalises to one already shown since the last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ranges of every tag of a text, kept current under inserts, deletions and tag changes
 // without reading the text: what lets a tagged view answer "where is this tag" in O(ranges).

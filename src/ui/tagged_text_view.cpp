@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/tagged_text_view.h"
 
 #include "ui/unshaped_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A QTextEdit that speaks in named tags: text is inserted with tag names, a tag carries a style
 // (colours, font size and weight, margins, spacing), and the effective look of a run is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The look every window of the program shares: font family, sizes, font presets and colours.
 // Colours are "#RRGGBB" texts so they serve style sheets and QColor alike.

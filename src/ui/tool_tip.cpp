@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/tool_tip.h"
 
 #include "engine/scheduler.h"

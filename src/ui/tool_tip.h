@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hover tooltip: shown 500 ms after the pointer enters its widget, removed when it leaves.
 // The tip is a borderless top-level label 25 px right of and below the widget's top-left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two toolbar rows of the main window. Row 1: role segment, client controls (with the
 // client-style menu), therapy menu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transcript: one card per visible conversation entry, drawn as tagged runs in one
 // read-only view. Counsellor cards end their body with the analysis icon, whose hover and

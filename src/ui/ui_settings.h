@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's own choices kept outside the data files (the AI client's style, the window's
 // geometry): QSettings in

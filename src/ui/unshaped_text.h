@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which text lays out the same with or without OpenType shaping: what a read-only card view may
 // lay out unshaped, at about two thirds of the cost of shaping it.

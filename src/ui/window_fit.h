@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the main window fits the screens it opens on: the wanted start and minimum sizes where
 // they fit the available area, clamped where they do not (a window that cannot show its start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's event filter: push-to-talk on the space bar and the talk button, and a
 // press in a read-only card view that starts a fresh selection.

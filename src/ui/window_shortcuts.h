@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's keyboard shortcuts: Ctrl+Q quits, Ctrl+F finds in the transcript, Ctrl+E
 // opens the export menu, Ctrl+, the settings menu, F1 the about box. Each is a QAction on the

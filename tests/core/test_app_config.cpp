@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/app_config.h"
 #include "core/credential_seal.h"
 #include "core/error.h"

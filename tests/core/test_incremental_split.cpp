@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces handed out while a reply is still arriving are exactly the whole reply's pieces.
 #include "core/speech_text.h"
 

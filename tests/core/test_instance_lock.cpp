@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running copy per data directory, and the leftovers of interrupted saves.
 #include "core/instance_lock.h"
 #include "core/leftover_saves.h"

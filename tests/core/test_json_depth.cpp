@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nesting limit of every JSON reader: counted on the raw bytes, so no deep tree is ever built.
 #include "core/app_config.h"
 #include "core/custom_therapies.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile editor's save rules and its scale-score text.
 #include "core/json.h"
 #include "core/profile_rules.h"

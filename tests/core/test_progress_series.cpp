@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The growth curve's data: levels clamped for display, gaps for rounds without a state,
 // weakness shares and the three most used techniques per round.
 #include "core/progress_series.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random client: the draw order, the pools of each gender and the ranges.
 #include "core/json.h"
 #include "core/persona_pools.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The round report: which utterances count, technique names grouped after normalising, the
 // items with their utterance, the state against the round before, and the report's words.
 #include "core/round_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The libsodium seal with its per-user key file.
 #include "core/secret_box.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DPAPI seal: the per-user key is Windows' own, so no key file is made or read.
 #include "core/secret_box.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stores under hostile conditions: a save killed at any moment, a full disk, a data
 // directory that cannot be written, a data file that is a directory or cannot be opened.
 #include "core/app_config.h"

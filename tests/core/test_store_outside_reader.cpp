@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store files against a reader we did not write: Python's json. What the stores write,
 // Python parses to the records' values and dumps again to the same bytes; what Python writes,
 // in any of its styles, the stores read to the values Python reads.

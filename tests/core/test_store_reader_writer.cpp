@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store reader at the edges of strict JSON and of the member rules, and its depth limits.
 // What it reads from files that another program writes is compared with Python's json in
 // test_store_outside_reader.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store writer's own text encoder and mapping writer against the generic tree (to_dict +
 // dump_pretty), and the save that streams the file in chunks: same bytes, bounded pieces, and
 // the old file kept when a write fails part-way.

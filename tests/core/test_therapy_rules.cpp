@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding and deleting custom therapy approaches: the decisions.
 #include "core/therapy_rules.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings and therapy files that could not be read are kept, like the stores, before the
 // program writes them again; the run remembers them for the start-up report.
 #include "core/app_config.h"

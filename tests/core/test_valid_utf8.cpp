@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QString from validated UTF-8: the text of to_qstring at its exact length.
 #include "core/valid_utf8.h"
 

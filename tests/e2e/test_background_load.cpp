@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as main() assembles it (the Qt event loop, a pool of three threads) reads its
 // stores after the window is up: the loaded client reaches the toolbar through the event loop,
 // and closing the program while the store is still being read leaves the file as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program's command line: --help and --version print and exit 0 without opening a
 // window (no display needed); an unknown option says so and exits 2.
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as main() assembles it, against a loopback chat server: a message typed into
 // the real window and sent with Enter reaches the server with the system prompt first, the
 // reply appears as a card, and the daily log holds the exchange. A second test starts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program twice on one data directory: the second copy says the first is running
 // and touches no file; the first removed the leftovers of interrupted saves when it started.
 #include "support/e2e_setup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A CounselingApp on a temporary home with the recording view, the virtual clock, the inline
 // worker pool and, when a key is set, the real chat client against a loopback fake server.

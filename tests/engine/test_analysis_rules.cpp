@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icon states, the suggestion card text and the context lines of an analysis.
 #include "core/json.h"
 #include "engine/analysis_rules.h"

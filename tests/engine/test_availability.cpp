@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up probe tells "no audio library" from "no microphone", so push-to-talk can say which.
 #include "engine/availability.h"
 

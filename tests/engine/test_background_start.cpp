@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start as the program runs it: the window and the opening conversation first, the client
 // stores on the worker pool, the audio probe there once the window has been painted, applied
 // when they arrive. What the user ends up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client library on its own: the current client across store reloads and selections.
 #include "engine/client_library.h"
 #include "engine_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AI client's conversation styles: the table, the paragraph in the system entry, and the
 // engine applying a change to the next request only.
 #include "core/qt_strings.h"

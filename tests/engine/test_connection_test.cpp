@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "测试连接": one short chat request with the entered key and endpoints, on the worker pool,
 // and one Chinese result line back on the UI thread; no retries, so a bad key answers at once.
 #include "engine_harness.h"

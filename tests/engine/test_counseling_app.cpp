@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the fresh conversation, add_message and the send-and-reply exchange.
 #include "engine_harness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's end cancels its jobs: a request waiting on the server or a retry pause ends
 // at once, so the worker pool (and with it the program) is free to finish.
 #include "engine/cancellable_pool.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings or therapy-list write that fails reaches the trainee as a flashed hint, besides
 // its log line; memory keeps the change.
 #include "engine_harness.h"

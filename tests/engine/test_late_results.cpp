@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Results that arrive after their conversation was replaced: chat replies and errors, and
 // analyses, touch only the conversation and the round records they were asked for.
 #include "engine_harness.h"

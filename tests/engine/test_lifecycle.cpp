@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The round lifecycle: every question sequence, both saves, loading a round, the timer.
 #include "engine_harness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work done once by whichever thread comes first: the worker it was handed to, or the thread
 // that needs the result and would otherwise wait for a job not even started.
 #include "engine/once_task.h"

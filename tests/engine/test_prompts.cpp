@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system prompt and welcome line of a fresh conversation, byte for byte.
 #include "core/json.h"
 #include "engine/prompts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The production Scheduler and WorkerPool on a real event loop.
 #include "engine/scheduler.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quote tokens in the supervisor question box: the token, the key guard, deletion, expansion.
 #include "engine/quote_rules.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Analyses reach the round records of the messages they describe, so a saved round keeps
 // them and a loaded round shows them again.
 #include "engine_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // While a round is being saved, results of other jobs wait: they are applied after the save
 // has finished, in the order they arrived, and never reach the round being written.
 #include "engine_harness.h"

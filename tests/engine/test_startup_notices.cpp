@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // After start-up the user is told once what could not be read: data files (and where their
 // copies go) in one box, stored keys that must be entered again in another.
 #include "engine/startup_notices.h"

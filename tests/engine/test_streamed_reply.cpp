@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A reply streamed into its card: what the view is asked while it is written, and what the
 // conversation, the daily log and the round records hold once it is complete.
 #include "engine_harness.h"

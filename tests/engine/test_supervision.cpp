@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time supervision: which messages are analysed, where results go, and what a late
 // result may never touch.
 #include "engine_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Questions to the supervisor: quoting into the box, expansion at sending, the request.
 #include "engine_harness.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual clock and the inline pool that the engine and window tests stand on.
 #include "support/inline_worker_pool.h"
 #include "support/manual_scheduler.h"

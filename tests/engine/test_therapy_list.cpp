@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding and deleting custom therapy approaches through the engine: the list, the menu's list
 // and the file change together; built-in approaches stay.
 #include "engine_harness.h"

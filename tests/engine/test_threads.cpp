@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work on real threads at once, as in the running program: chat replies, analyses and speech
 // jobs against the loopback fakes, sharing one HTTP client, one chat client and one speech
 // service (with its token cache). Run under ThreadSanitizer with scripts/test --tsan; plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Readers we did not write, run as separate programs: python3-docx for Word files,
 // poppler's pdftotext and pdffonts for PDFs.

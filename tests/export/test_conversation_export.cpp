@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation document: entries, analysis lines per role, and the Word and PDF files
 // as python-docx and poppler read them.
 #include "core/error.h"

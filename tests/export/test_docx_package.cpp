@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The package code carries named parts into a zip archive and back, and knows which it holds.
 #include "export/docx_package.h"
 

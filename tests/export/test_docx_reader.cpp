@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Word reader: documents made by python-docx and by hand-built packages.
 #include "core/error.h"
 #include "export/docx_package.h"

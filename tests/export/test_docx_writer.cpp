@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Word writer, checked by python-docx: styles, run formats and texts as typed.
 #include "core/error.h"
 #include "core/json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PDF font search: first candidate that exists and loads, else Helvetica.
 #include "export/pdf_font_search.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The round report as Word and PDF files, read back by python-docx and pdftotext.
 #include "core/qt_strings.h"
 #include "export/report_export.h"

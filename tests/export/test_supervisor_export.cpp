@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The supervisor record: entries read back from the pane's plain text, and the Word and PDF
 // files as python-docx and pdftotext read them.
 #include "core/constants.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // analyze_counselor_message end to end: both requirement blocks, the context window, the
 // system message, the cascade on the reply, and the request-failure mapping.
 #include "core/json.h"

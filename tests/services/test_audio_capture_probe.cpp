@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio probe at start leaves standard error to the program: the chatter of ALSA and JACK
 // (dozens of lines on a machine without sound) goes to the debug log, which is off.
 #include "services/audio_capture.h"

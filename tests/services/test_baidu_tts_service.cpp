@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/baidu_tts_service.h"
 #include "services/cancel_token.h"
 #include "services/device_playback.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A job's cancel token: it cuts the retry pauses short, stops further attempts and aborts a
 // curl transfer that waits on a slow server. The waits are an hour long, so only the cancel
 // can end them within the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event reader of streamed chat replies, fed in every way a network can cut the bytes.
 #include "services/chat_stream_parser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drafting a profile from material text: the request sent and the reading of the reply.
 #include "core/error.h"
 #include "core/json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replies nested tens of thousands of levels deep (a hostile or broken server) end in the
 // readers' usual fallbacks: the depth is checked on the raw bytes, before any tree exists.
 #include "services/aip_speech.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DeepSeekService::chat through the real curl client against the loopback chat server.
 #include "core/error.h"
 #include "core/json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Push-to-talk's microphone on a sound system that may stall or freeze: blocks are read only
 // once they are there, and the release, the program's end or the time-out ends every wait.
 #include "services/device_capture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback on a sound system that may stall or freeze: every sample is heard before the
 // stream is closed, and no device call keeps the caller past its time-out or its job's end.
 #include "services/device_playback.h"

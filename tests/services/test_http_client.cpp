@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The curl client against the loopback fake server: what goes out, what comes back, and
 // which URLs are refused before any connection is made.
 #include "support/fake_http_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trainee reads a chat failure in Chinese, with the original text kept in brackets.
 #include "services/network_error_text.h"
 

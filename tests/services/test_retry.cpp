@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The retry policy on its own: attempts, delays handed to the sleeper, log lines, rethrow.
 #include "services/retry.h"
 #include "support/fake_chat_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The salvage cascade that reads the supervisor's reply: fences, direct parse, span,
 // repairs, and the fallback mapping with its warning.
 #include "core/json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The round-summary reply parser: anchoring on the last "{", colon stripping, level
 // conversion and clamping, truth of insight_gained, and the fallbacks with their log lines.
 #include "core/json.h"

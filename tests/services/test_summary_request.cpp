@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // generate_session_summary end to end: the request text, the parsed result and the fallbacks.
 #include "core/json.h"
 #include "services/deepseek_service.h"

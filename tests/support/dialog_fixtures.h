@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The client dialogs' shared set-up: a client store and settings in a temporary home, scripted
 // boxes, and the client manager opened on them with every refresh recorded.

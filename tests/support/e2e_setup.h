@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The end-to-end tests' set-up: the program as main() assembles it (real scheduler, real worker
 // pool), in a temporary home, with its chat endpoint on a loopback fake server and no sound

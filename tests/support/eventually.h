@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waiting on another thread's progress without an event loop: polls a condition until it holds.
 // The give-up time only turns a hang into a failure; no test judges how long the wait took.

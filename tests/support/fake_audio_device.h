@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sound system that a test drives, for playback and capture on an AudioDevice:
 // - an output stream holds up to `capacity` frames and plays `frames_per_look` of them each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fake_baidu_server.h"
 
 #include "core/json.h"

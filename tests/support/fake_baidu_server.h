@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Baidu's OAuth, text-to-speech and speech-recognition endpoints on loopback, all three on one
 // FakeHttpServer. Point every Baidu host of Endpoints at it with endpoints().

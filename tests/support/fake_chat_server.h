@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chat-completions service on loopback: scripts "/v1/chat/completions" on a FakeHttpServer.
 #include "fake_http_server.h"

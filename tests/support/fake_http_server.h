@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scripted HTTP/1.1 server on 127.0.0.1 (any free port) for service tests. It runs on its own
 // threads from construction to destruction, answers each path from a queue of scripted replies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A View that records every call as a line ("flash_hint|✓ …|4000"), answers questions from a
 // script (an empty script answers No, as closing a box does) and holds the input boxes' text.

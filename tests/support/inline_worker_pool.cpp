@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "inline_worker_pool.h"
 
 namespace tessomir::test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A WorkerPool that queues jobs and runs them on the calling thread when told.
 #include "engine/scheduler.h"

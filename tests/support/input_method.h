@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an input method (IBus, fcitx) sends a text box while the user types Chinese: a
 // composition shown in place (the pre-edit) and the text it commits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Collects the program's log lines for a test: while a LogCapture lives, every Qt message
 // (from any thread) is recorded as (level, category, text). Nested captures are fine: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Scheduler with a virtual clock: nothing runs until the test says so.
 #include "engine/scheduler.h"

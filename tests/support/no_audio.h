@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps a test's application away from the host's sound system: no input device is found, and
 // a capture started anyway fails to open, as on a machine without a microphone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a test may expect of the platform it runs on where Windows and POSIX differ by design:
 // file permissions, where the credential seal keeps its key, where per-user data lives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process model a fault-injection test relies on: a child process forked from the test (an
 // independent copy of it, killed at any moment or left to end), a file-size limit that makes a

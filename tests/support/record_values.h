@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records a store's list shares, copied out, so two readings can be compared by value.
 #include <memory>

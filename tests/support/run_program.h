@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a program we did not write (an outside reader) and collects what it printed.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scripted answers for the window's and the dialogs' modal boxes: every box is recorded as
 // (kind, title, text) and questions, file choices and text inputs are answered in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A temporary home directory for a test: HOME points at it while the object lives (the old
 // value comes back on destruction). It offers a data directory and a key-file path inside it,

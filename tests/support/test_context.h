@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application context a test starts the engine with: the temporary home's directories, the
 // real HTTP client (tests talk to loopback fakes only), no pause between attempts, no sound

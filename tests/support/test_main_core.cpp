@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for the layers without widgets: a QCoreApplication and the program's log handler.
 #include "core/logging.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for widget, export and end-to-end tests: a QApplication on the offscreen platform.
 #include "core/logging.h"
 

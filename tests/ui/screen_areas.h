@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The screens the window tests open on, as Qt reports them: device size w x h at a scale, less
 // a 40 device-pixel task bar at the bottom, in device-independent pixels.

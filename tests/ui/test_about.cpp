@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about dialog with our logo or its fallback, and where resources are found.
 #include "core/constants.h"
 #include "core/resources.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clicking a transcript card's analysis icon in the real window: the icon turns grey at once
 // and the in-progress marker follows it, before the job has come back.
 #include "test_main_window_fixture.h"

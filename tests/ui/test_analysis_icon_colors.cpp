@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's reading of an icon tag and its colour for the engine's icon state: light blue
 // unless analysed or in flight, and for any tag that names no message.
 #include "engine/analysis_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The API settings dialog: masked entries, trimming, protected keys on disk, re-init, box.
 #include "screen_areas.h"
 #include "test_dialog_support.h"

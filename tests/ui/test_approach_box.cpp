@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The approach box of toolbar row 1: as wide as its longest entry where the row has room, and
 // the whole name of the shown approach in its tooltip.
 #include "test_main_window_fixture.h"

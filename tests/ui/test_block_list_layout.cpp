@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transcript's own document layout against the stock one on the same text: every block's
 // box and lines, the document size, what a point hits and the painted pixels, after a full
 // draw, a change of width and the edits the transcript makes in place.

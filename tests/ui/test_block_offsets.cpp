@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block offsets against a plain list of blocks summed from the top, through random
 // replacements of every size anywhere in a list many chunks long.
 #include "ui/block_offsets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card rules as data, without a window: runs and tags of a card, analysis lines, icon
 // colour, times and the supervisor pane's fingerprints.
 #include "core/constants.h"

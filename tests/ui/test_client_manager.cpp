@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client manager driven as a user would: cards, selection, the context pop-up, choosing,
 // deleting and random profiles, with the store on a temporary disk.
 #include "test_dialog_support.h"

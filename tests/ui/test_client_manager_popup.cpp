@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the context pop-up opens for a pointer position, pop-up size and screen size.
 #include "ui/popup_placement.h"
 

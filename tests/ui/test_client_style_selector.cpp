@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client-style selector of toolbar row 1: where it stands in each role, its tooltip, the
 // status text, and the choice remembered at the next start.
 #include "support/platform_traits.h"

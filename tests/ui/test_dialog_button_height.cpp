@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog's buttons share one height, so sibling windows (the two saved-round viewers,
 // the client manager and its editor) line up.
 #include "test_dialog_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save-progress dialog: its placement over the window, size, texts and bar.
 #include "ui/dialogs/save_progress_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small builders the dialog tests share, and the scripted boxes.
 #include "core/json_fwd.h"

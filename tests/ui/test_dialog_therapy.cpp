@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding and deleting custom therapy approaches through the dialogs, with the file on disk.
 #include "test_dialog_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export menu driven as a user would: its entries, the save dialogs, the files it writes,
 // the hint and the boxes.
 #include "core/constants.h"

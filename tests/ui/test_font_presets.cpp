@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font presets: the size table, and when the window writes the chosen preset.
 #include "test_main_window_fixture.h"
 #include "core/json.h"

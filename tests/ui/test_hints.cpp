@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status bar's hint: persistent or flashed with one pending clear timer; and the status
 // text of both roles.
 #include "support/manual_scheduler.h"

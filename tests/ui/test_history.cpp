@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two saved-round viewers: numbering, transcript colours, delete and load guards.
 #include "test_dialog_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message input box: Enter sends, Shift+Enter breaks the line, and the placeholder is
 // grey text that is never read as input.
 #include "support/input_method.h"

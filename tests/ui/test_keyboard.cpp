@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard: the window's shortcuts (Ctrl+Q, Ctrl+F, Ctrl+E, Ctrl+, and F1), the find bar
 // over the transcript, Enter and Escape in the dialogs, and Tab in the message box.
 #include "test_main_window_fixture.h"

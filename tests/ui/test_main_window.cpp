@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the user sees it: title and sizes, the toolbar order in both roles, the
 // status text, tooltips, the input lock, Enter in the message box, the space bar.
 #include "test_main_window_fixture.h"

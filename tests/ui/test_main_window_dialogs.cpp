@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window opens: the API settings dialog 100 ms after a start without a chat key, the
 // settings menu under its button, and the custom therapy list editing from the toolbar.
 #include "test_main_window_fixture.h"

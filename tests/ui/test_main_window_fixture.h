@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real main window with the real engine on a virtual clock, in a temporary home. Modal
 // boxes are answered from a script and recorded. (Its own namespace: the dialog tests have

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide set-up main() does before the window: Chinese standard buttons, the
 // substitutes of the theme font family, the application style sheet.
 #include "core/resources.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile editor's save paths and the material upload, through the real dialogs.
 #include "test_dialog_support.h"
 

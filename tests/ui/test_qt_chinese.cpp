@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own dialogs speak Chinese whatever the system's language (ctest runs these under LANG=C
 // and en_US too): translated texts, the file dialog's kinds of entries, and Chinese dates.
 #include "ui/qt_chinese.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The supervisor question box in the window: quoting a selection, read-only tokens under the
 // keyboard, and the "×" button that deletes a token.
 #include "test_main_window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the file dialogs open: the kind's last folder, else Documents, else home; never the
 // working directory. The memory is QSettings in the per-user config location.
 #include "support/platform_traits.h"

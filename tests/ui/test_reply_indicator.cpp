@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The waiting sign at the transcript's foot: shown while a reply is pending, never part of the
 // transcript's text, gone with the reply or the error line, animated only while shown.
 #include "test_main_window_fixture.h"

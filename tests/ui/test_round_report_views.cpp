@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved-round viewers show the round's summary and its supervisor report, and export the
 // report; the growth-curve window shows the series, its empty state, opens a clicked round and
 // saves its picture.

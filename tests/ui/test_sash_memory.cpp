@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sash memory: the restore clamps as a table, and the window's release/restore binding.
 #include "test_main_window_fixture.h"
 #include "core/json.h"

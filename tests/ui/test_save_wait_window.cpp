@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The round save with the real window, the Qt event loop and a real thread pool: the window
 // keeps processing events while the summary is asked for, and results that arrive meanwhile
 // wait until the save is over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A question to the supervisor in the real window: the 提问 button waits while the question
 // is out, and a failure shows a 系统 card instead of nothing.
 #include "test_main_window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The supervisor pane: the exact plain text the record export reads back, the card tags,
 // de-duplication by fingerprint, clearing, and the card kinds of supervision and questions.
 #include "ui/card_rules.h"

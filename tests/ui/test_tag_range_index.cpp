@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tag-range index on its own: inserts, deletions and tag edits, read back as ranges.
 #include "ui/tag_range_index.h"
 

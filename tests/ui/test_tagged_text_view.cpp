@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tag vocabulary over QTextEdit: ranges, priorities, effective formats, block styles,
 // edits in the middle, typing, pointer events, geometry, and the unshaped runs of a card view.
 #include "ui/tagged_text_view.h"

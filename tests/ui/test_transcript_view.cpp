@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transcript as a user sees it: the cards' text and tags, accents and icons per role,
 // analysis lines, appending, re-rendering with and without the kept position, icon events,
 // clicks that leave the scroll alone, and an analysis result applied in place against a redraw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text laid out without shaping: which text qualifies, and that it really lays out the same in
 // the window's CJK face.
 #include "ui/unshaped_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window over a start whose stores load on the worker pool: until they are applied it
 // offers nothing that depends on them, and afterwards it shows what the start that read them
 // first shows. Its first paint sends the audio probe to the pool.

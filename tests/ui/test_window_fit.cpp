@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on screens of every common size: the wanted 1400x860 and 1200x760 where they
 // fit, clamped and maximised where they do not, and a remembered geometry that comes back on a
 // screen that exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's columns at the smallest and the largest sizes: the supervisor column keeps a
 // usable width (its title whole, the question box wider than its two buttons), and added height
 // goes to the transcript and the supervisor's cards, not to the two input rows.

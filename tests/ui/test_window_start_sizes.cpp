@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every top-level window opens inside the available area of its screen, at 100, 150 and 200 %
 // on a 1920x1080 screen and on a 1366x768 one, with every button inside the window and its
 // content at least the size its layout needs (what does not fit scrolls).

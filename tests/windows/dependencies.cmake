@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the tests need that the Windows SDK does not hold: GoogleTest, built here from Debian's
 # sources (package googletest), and cpp-httplib in its header-only form (TESSOMIR_HTTPLIB_DIR:
 # scripts/windows takes httplib.h from Debian's source package; the -dev package's header

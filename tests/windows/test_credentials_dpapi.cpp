@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings' service keys under DPAPI: protected for this user on save, opened on load; a
 // value sealed under another key reads empty with the warning, and nothing else is lost.
 #include "core/app_config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save whose file another program holds open without FILE_SHARE_DELETE (an editor showing
 // it, a virus scanner reading it): Windows refuses the replace while it is held. The save
 // tries again for a moment; it then either replaces the file whole or fails with the old file

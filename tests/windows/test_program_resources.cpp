@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Explorer, the Start menu and Add/Remove Programs read from tessomir.exe: its version
 // resource and its icon.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chinese on Windows: the theme face or its Windows stand-ins in the window, the Kai face of
 // the Windows fonts folder in the PDF, and the program's UTF-8 on its standard output.
 #include "export/pdf_font_search.h"

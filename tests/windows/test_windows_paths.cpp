@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program keeps its files on Windows, with names in Chinese: %APPDATA%\Tessomir or the
 // folder of the program (earlier installs), the daily log under %USERPROFILE%, and stores whose
 // folders and files have Chinese names reaching the disk through the UTF-16 file calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player on Windows: PowerShell's sound player where PowerShell exists, our PortAudio player
 // where it does not (Wine, Server Core); and the command line PowerShell gets, split back by
 // Windows' own rule into exactly the arguments meant.

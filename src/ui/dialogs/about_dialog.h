@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "关于Tessomir": the logo (or "🧠" when the image file is missing), the name, a separator,
 // the welcome text, the facts (version, Qt version, the data directory as a link that opens

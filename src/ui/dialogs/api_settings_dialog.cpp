@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dialogs/api_settings_dialog.h"
 
 #include "services/http_client.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "API 设置": the four service keys, the chat endpoint and model, and (under "高级") the three
 // speech hosts. Saving trims and checks them, writes the settings (keys protected at rest)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One profile card of the client manager. Every piece of the card (frame, avatar, column,
 // name, meta line, badge) answers the same three pointer actions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The saved rounds of one client profile, opened from the client manager. Entries are
 // numbered by position; a deletion writes the client store and hands over to the manager,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The client manager: the library of client profiles as cards. Everything addresses a
 // profile by its position in the store's list; the refresh callback re-reads the store and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The client manager's borderless context pop-up. It closes on focus loss (a click
 // elsewhere), on Escape, and when another pop-up opens; choosing an entry closes it first

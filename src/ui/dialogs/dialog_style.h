@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small style-sheet builders shared by the dialogs.
 #include <QString>

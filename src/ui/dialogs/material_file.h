@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a material file for the profile upload: a path ending in ".docx" (exact lower
 // case) is a Word document whose body paragraphs are joined with "\n"; anything else is

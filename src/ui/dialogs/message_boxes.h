@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal boxes and small standard dialogs the dialogs open. Behind an interface so widget
 // tests answer them from a script instead of blocking in a nested event loop.

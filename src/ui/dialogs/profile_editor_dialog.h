@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The profile editor: eight rows, "保存" and "取消". The position alone decides what a save
 // does (-1 adds, any other overwrites the stored profile there), and the title says which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "成长曲线 — {name}": belief intensity and defence level of one client over its saved rounds
 // (by position, 1…n) on a 1–10 axis, insight rounds marked, a tip per point and a click that

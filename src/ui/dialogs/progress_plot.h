@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the growth-curve window asks the plot to draw, and what it gets back: every rule of what
 // is drawn stays in the window, the plot only speaks Qt Charts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dialogs/report_panel.h"
 
 #include "export/pdf_font_search.h"

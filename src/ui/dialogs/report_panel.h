@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "督导报告" tab of the saved-round viewers: the round report's sections as read-only text
 // (without the summary, which the viewers show above the tabs),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transcript of a saved round as the two viewers show it: per message a bold speaker
 // line "{speaker}:\n" in the speaker's colour, then "  {content}\n\n".

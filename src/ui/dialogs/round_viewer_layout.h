@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arrangement both saved-round viewers share: header (title left, count right), a
 // horizontal splitter (round list left; right: the round's summary over the tabs of transcript

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal progress dialog of a round save: 350×120, fixed size, centred over the window,
 // a label and a running indeterminate bar 280 px wide.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A dialog's content in a frameless scroll area: where the screen leaves the window less room
 // than the content needs, the content scrolls instead of being squeezed or cut off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dialogs/session_history_dialog.h"
 
 #include "core/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The general saved-round viewer: it knows no store, only three callbacks. It keeps no copy
 // of the rounds; every reload, selection, deletion and load asks get_sessions anew.

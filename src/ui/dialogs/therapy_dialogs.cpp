@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dialogs/therapy_dialogs.h"
 
 #include "core/therapy_rules.h"

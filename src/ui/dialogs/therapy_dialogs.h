@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Adding and deleting the user's own therapy approaches from the main window. The dialogs
 // only ask; the list and its file are the engine's (CounselingApp::add_custom_therapy and
