@@ -19,10 +19,6 @@
 #include <thread>
 #include <vector>
 
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#endif
-
 namespace tessomir {
 
 QString temporary_save_name(const QString& target, const QString& letters) {
@@ -42,20 +38,6 @@ QByteArray read_file(const QString& path) {
 }
 
 namespace {
-
-// Asks the kernel to start writing a piece just written, so the disk works while the rest is
-// made and the fsync of the commit finds little left to do. Only a hint: a failure changes nothing.
-void start_writeback(int fd, qint64 offset, qint64 size) {
-#ifdef Q_OS_LINUX
-    if (fd >= 0) {
-        ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
-    }
-#else
-    Q_UNUSED(fd);
-    Q_UNUSED(offset);
-    Q_UNUSED(size);
-#endif
-}
 
 // Hands pieces to `write_piece` on a thread of its own, so that making the next piece and the
 // kernel's copying and disk submission of the last one overlap. Pieces are copied; at most two

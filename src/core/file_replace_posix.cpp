@@ -6,9 +6,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tessomir {
+
+void start_writeback(int fd, qint64 offset, qint64 size) {
+#ifdef Q_OS_LINUX
+    if (fd >= 0) ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(offset);
+    Q_UNUSED(size);
+#endif
+}
 
 bool sync_file_data(int fd) {
 #ifdef Q_OS_LINUX

@@ -20,6 +20,9 @@ bool held_by_another_program(DWORD error) {
 
 }  // namespace
 
+// Windows starts writing on its own; there is no hint to give.
+void start_writeback(int, qint64, qint64) {}
+
 bool sync_file_data(int fd) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     return handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle) != 0;

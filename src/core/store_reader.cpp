@@ -2,6 +2,7 @@
 #include "core/store_reader.h"
 
 #include "core/error.h"
+#include "core/padded_map.h"
 #include "core/record_reading.h"
 #include "core/valid_utf8.h"
 
@@ -9,14 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <simdjson.h>
-
-#ifdef Q_OS_UNIX
-#include <sys/mman.h>
-#include <unistd.h>
-#ifndef MAP_POPULATE   // Linux's; elsewhere the pages are mapped as they are first read
-#define MAP_POPULATE 0
-#endif
-#endif
 
 namespace tessomir {
 namespace {
@@ -283,62 +276,41 @@ std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size
     }
 }
 
-// A store file in memory with spare bytes after it: mapped on Unix (no copy, no fresh pages to
-// clear), read otherwise. The stores replace their files by renaming, so the open file never
-// changes under the reader.
+// A store file in memory with spare bytes after it: mapped where the system can (no copy, no
+// fresh pages to clear), read otherwise. The stores replace their files by renaming, so the
+// open file never changes under the reader.
 class StoreFile {
 public:
-    explicit StoreFile(const QString& path) : file_(path) {
-        if (!file_.open(QIODevice::ReadOnly)) {
-            throw Error(QStringLiteral("%1: %2").arg(path, file_.errorString()));
-        }
-        size_ = static_cast<size_t>(file_.size());
-#ifdef Q_OS_UNIX
-        if (size_ > 0) {
-            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-            length_ = (size_ + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
-            // Zero pages for the whole span, then the file over its start, its pages mapped at
-            // once rather than one fault at a time (every byte is read).
-            void* span = mmap(nullptr, length_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (span != MAP_FAILED) {
-                void* mapped = mmap(span, size_, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, file_.handle(), 0);
-                if (mapped != MAP_FAILED) {
-                    map_ = static_cast<const char*>(span);
-                    return;
-                }
-                munmap(span, length_);
-            }
-        }
-#endif
+    explicit StoreFile(const QString& path) : file_(path), map_(opened(file_), simdjson::SIMDJSON_PADDING) {
+        if (map_.data() != nullptr) return;
         bytes_ = file_.readAll();   // copied once more by the parser when it lacks spare bytes
         if (file_.error() != QFileDevice::NoError) {
             throw Error(QStringLiteral("%1: %2").arg(file_.fileName(), file_.errorString()));
         }
-    }
-    ~StoreFile() {
-#ifdef Q_OS_UNIX
-        if (map_ != nullptr) {
-            munmap(const_cast<char*>(map_), length_);
-        }
-#endif
     }
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
 
     template <typename Record>
     std::vector<std::shared_ptr<Record>> read() const {
-        if (map_ != nullptr) {
-            return read_document<Record>(map_, size_, length_);
+        if (map_.data() != nullptr) {
+            return read_document<Record>(map_.data(), size_of(file_), map_.length());
         }
         return read_document<Record>(bytes_.constData(), static_cast<size_t>(bytes_.size()),
                                      static_cast<size_t>(bytes_.capacity()));
     }
 
 private:
+    static const QFile& opened(QFile& file) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw Error(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+        }
+        return file;
+    }
+    static size_t size_of(const QFile& file) { return static_cast<size_t>(file.size()); }
+
     QFile file_;
-    size_t size_ = 0;
-    const char* map_ = nullptr;
-    size_t length_ = 0;
+    PaddedMap map_;   // after file_: mapped from it
     QByteArray bytes_;
 };
 
