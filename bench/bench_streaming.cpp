@@ -56,7 +56,10 @@ int g_delta_interval_ms = 1000 / 40;
 std::string reply_text() {
     const char* const clause = "我听到你说最近很累";
     std::string text;
-    for (int i = 0; i < kDeltas; ++i) text += std::string(clause) + (i % 4 == 3 ? "。" : "，");
+    for (int i = 0; i < kDeltas; ++i) {
+        text += clause;
+        text += i % 4 == 3 ? "。" : "，";
+    }
     return text;
 }
 
