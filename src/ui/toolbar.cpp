@@ -182,7 +182,8 @@ Toolbar::Toolbar(QWidget* parent) : QFrame(parent) {
     therapy_label->setObjectName(QStringLiteral("therapy_label"));
     therapy_menu = make_combo(DEFAULT_THERAPIES, 110, 32, new_box(row1));
     therapy_menu->setObjectName(QStringLiteral("therapy_menu"));
-    therapy_menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);   // its size hint: the longest entry
+    // Sized by its longest entry: the default policy does that until the entries change (see
+    // set_therapies), without building the pop-up list that nobody has opened yet.
     add_therapy_btn = make_button(QStringLiteral("+"), 28, 32, new_box(row1));
     add_therapy_btn->setObjectName(QStringLiteral("add_therapy_btn"));
     del_therapy_btn = make_button(QStringLiteral("✕"), 28, 32, new_box(row1));
@@ -289,8 +290,15 @@ void Toolbar::update_client_visibility(bool counselor_role) {
 }
 
 void Toolbar::set_therapies(const QStringList& therapies, const QString& current) {
-    therapy_menu->clear();
-    therapy_menu->addItems(therapies);
+    QStringList shown;
+    for (int i = 0; i < therapy_menu->count(); ++i) shown << therapy_menu->itemText(i);
+    if (shown != therapies) {
+        // From the first change on, the size hint follows the entries (this policy builds the
+        // pop-up list, which is why the box does not take it at start).
+        therapy_menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        therapy_menu->clear();
+        therapy_menu->addItems(therapies);
+    }
     show_therapy(current);
     fit_therapy_menu();
 }

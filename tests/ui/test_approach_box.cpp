@@ -7,6 +7,7 @@
 #include "ui/tool_tip.h"
 #include "ui/toolbar.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <gtest/gtest.h>
@@ -48,6 +49,26 @@ TEST(ApproachBox, ALongCustomNameWidensTheBoxAndShowsWholeInItsTooltip) {
     // The row still holds every control.
     QWidget* row = toolbar->findChild<QWidget*>(QStringLiteral("toolbar_row1"));
     EXPECT_LE(row->layout()->sizeHint().width(), row->width());
+}
+
+// The boxes' pop-up lists are windows of their own: none is built before somebody opens it,
+// and the approach box still follows its entries once they change.
+TEST(ApproachBox, NoListIsBuiltBeforeItOpens) {
+    WindowHarness h;
+    h.show();
+    QApplication::processEvents();
+    Toolbar* toolbar = h.window->toolbar();
+    for (QComboBox* box : toolbar->findChildren<QComboBox*>()) {
+        EXPECT_TRUE(box->findChildren<QAbstractItemView*>().isEmpty()) << box->objectName().toStdString();
+    }
+    toolbar->set_therapies(h.app->all_therapies(), h.app->therapy_approach());   // the same entries
+    EXPECT_TRUE(toolbar->therapy_menu->findChildren<QAbstractItemView*>().isEmpty());
+
+    const QString name = QStringLiteral("接纳承诺疗法与正念认知整合取向");
+    h.app->add_custom_therapy(name);
+    toolbar->set_therapies(h.app->all_therapies(), name);
+    QApplication::processEvents();
+    EXPECT_GE(toolbar->therapy_menu->width(), toolbar->therapy_menu->fontMetrics().horizontalAdvance(name));
 }
 
 TEST(ApproachBox, TheBuiltInNamesKeepTheDesignWidth) {
