@@ -77,6 +77,53 @@ bool three_byte_block(const unsigned char* p) {
     return (load8(p) & 0xC0F0C0C0F0C0C0F0ull) == 0x80E08080E08080E0ull && (tail & 0xC0C0F0C0u) == 0x8080E080u;
 }
 
+#ifdef TESSOMIR_VALID_UTF8_SSE2
+// Four three-byte characters from the bytes at p and p + 6 (eight read at each), one to a 32-bit
+// lane (its three bytes at the bottom), or nothing when the twelve bytes are no such run.
+bool three_byte_lanes(const unsigned char* p, __m128i& lanes) {
+    const __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 6)));
+    // Bytes 3..5 of each 64-bit half (its second character) move up to bytes 4..6.
+    lanes = _mm_or_si128(_mm_and_si128(pairs, _mm_set1_epi64x(0xFFFFFF)),
+                         _mm_slli_epi64(_mm_and_si128(pairs, _mm_set1_epi64x(0xFFFFFF000000)), 8));
+    const __m128i shape = _mm_and_si128(lanes, _mm_set1_epi32(0xC0C0F0));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(shape, _mm_set1_epi32(0x8080E0))) == 0xFFFF;
+}
+
+// The UTF-16 units of the characters in four lanes, less 0x8000 (so that a signed pack keeps them).
+__m128i three_byte_units_biased(__m128i lanes) {
+    const __m128i high = _mm_and_si128(_mm_slli_epi32(lanes, 12), _mm_set1_epi32(0xF000));
+    const __m128i middle = _mm_and_si128(_mm_srli_epi32(lanes, 2), _mm_set1_epi32(0xFC0));
+    const __m128i low = _mm_and_si128(_mm_srli_epi32(lanes, 16), _mm_set1_epi32(0x3F));
+    return _mm_sub_epi32(_mm_or_si128(_mm_or_si128(high, middle), low), _mm_set1_epi32(0x8000));
+}
+
+// Eight three-byte characters (24 bytes; 26 are read) written as eight units, or false when the
+// bytes are no such run.
+bool three_byte_run_of_eight(const unsigned char* p, char16_t* o) {
+    __m128i first;
+    __m128i second;
+    if (!three_byte_lanes(p, first) || !three_byte_lanes(p + 12, second)) {
+        return false;
+    }
+    const __m128i units = _mm_packs_epi32(three_byte_units_biased(first), three_byte_units_biased(second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_xor_si128(units, _mm_set1_epi16(static_cast<short>(0x8000))));
+    return true;
+}
+
+// Sixteen ASCII bytes written as sixteen units, or false when one of them is not ASCII.
+bool ascii_run_of_sixteen(const unsigned char* p, char16_t* o) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(bytes) != 0) {
+        return false;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+    return true;
+}
+#endif
+
 }  // namespace
 
 QString qstring_from_valid_utf8(std::string_view utf8) {
@@ -91,7 +138,19 @@ QString qstring_from_valid_utf8(std::string_view utf8) {
     // malformed one cannot write past the end; it is caught below and decoded by Qt instead.
     while (i < n) {
         const unsigned b = s[i];
-        if ((b & 0xF0) == 0xE0 && i + 12 <= n && three_byte_block(s + i)) {   // most of Chinese text
+#ifdef TESSOMIR_VALID_UTF8_SSE2
+        if ((b & 0xF0) == 0xE0 && i + 26 <= n && three_byte_run_of_eight(s + i, o)) {   // most of Chinese text
+            o += 8;
+            i += 24;
+            continue;
+        }
+        if (b < 0x80 && i + 16 <= n && ascii_run_of_sixteen(s + i, o)) {
+            o += 16;
+            i += 16;
+            continue;
+        }
+#endif
+        if ((b & 0xF0) == 0xE0 && i + 12 <= n && three_byte_block(s + i)) {
             for (std::size_t k = 0; k < 4; ++k) {
                 const unsigned char* c = s + i + 3 * k;
                 o[k] = static_cast<char16_t>(((c[0] & 0x0Fu) << 12) | ((c[1] & 0x3Fu) << 6) | (c[2] & 0x3Fu));

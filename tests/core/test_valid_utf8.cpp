@@ -43,6 +43,8 @@ const Utf8Case kMalformed[] = {
     {"lead_beyond_unicode", "\xF5\x80\x80\x80"},
     {"overlong_two_byte_lead", "\xC0\xAF"},
     {"lead_without_continuations", "\xE4" "abcdefgh"},
+    {"broken_inside_a_long_chinese_run", "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4" "a"
+                                         "\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"},
 };
 
 TEST(ValidUtf8, SameTextAsQtAtItsExactLength) {
@@ -99,6 +101,30 @@ TEST(ValidUtf8, LongTextsCountedInBlocks) {
             const QString text = qstring_from_valid_utf8(bytes);
             EXPECT_EQ(text, QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
             EXPECT_EQ(text.capacity(), text.size());
+        }
+    }
+}
+
+// Runs of Chinese and of ASCII of every length around the blocks of eight characters and of
+// sixteen bytes, after a lead of every kind, and a run broken by another kind of character.
+TEST(ValidUtf8, RunsOfOneKindAtEveryLength) {
+    const std::string leads[] = {"", "a", "\xC3\xA9", "\xF0\x9F\x98\x80"};
+    const std::string chars[] = {"\xE4\xB8\xAD", "x", "\xEF\xBF\xBF"};
+    for (const auto& lead : leads) {
+        for (const auto& c : chars) {
+            for (size_t count = 0; count <= 40; ++count) {
+                std::string bytes = lead;
+                for (size_t k = 0; k < count; ++k) {
+                    bytes += c;
+                }
+                for (const std::string& tail : {std::string(), std::string("\xC3\xA9" "tail")}) {
+                    const std::string text_bytes = bytes + tail;
+                    SCOPED_TRACE(testing::Message() << lead.size() << " " << c.size() << " " << count << " " << tail.size());
+                    const QString text = qstring_from_valid_utf8(text_bytes);
+                    EXPECT_EQ(text, QString::fromUtf8(text_bytes.data(), static_cast<qsizetype>(text_bytes.size())));
+                    EXPECT_EQ(text.capacity(), text.size());
+                }
+            }
         }
     }
 }
