@@ -14,15 +14,19 @@
 //   Json tree(Value&, int depth); void skip(Value&, int depth);
 //   void members(Value&, int depth, F(std::string_view key, Value& item));
 //   void elements(Value&, int depth, F(Value& element));
-// where depth is the nesting level of the value itself; syntax errors throw Error.
+// where depth is the nesting level of the value itself; syntax errors throw Error. A Source
+// derives from SpareLists, where nested lists are read before they are kept.
 #include "core/error.h"
 #include "core/record_schema.h"
 
 #include <QString>
 #include <array>
 #include <optional>
+#include <iterator>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <vector>
 
 namespace tessomir::schema {
 
@@ -33,6 +37,20 @@ const Record& defaults() {
     static const Record record;
     return record;
 }
+
+// One list per kind of nested record, where a record's nested list is read in place before it
+// is moved to a list of its exact length: the one allocation of the kept list, none for its
+// growth, and each record moved once. A kind never nests in itself, so one list per kind serves.
+class SpareLists {
+public:
+    template <typename Record>
+    std::vector<Record>& spare_list() {
+        return std::get<std::vector<Record>>(lists_);
+    }
+
+private:
+    std::tuple<std::vector<SessionMessage>, std::vector<Session>> lists_;
+};
 
 template <typename Source, typename Record>
 std::optional<Error> read_record(Source& source, typename Source::Value& value, int depth, Record& out);
@@ -58,16 +76,42 @@ std::optional<Error> read_records(Source& source, typename Source::Value& value,
     return fault;
 }
 
+// Reads the array of records at `value` (nesting level `depth`) into `out` at its exact length,
+// up to the first faulty record, whose fault it returns; the records after that are read through.
+template <typename Record, typename Source>
+std::optional<Error> read_record_list(Source& source, typename Source::Value& value, int depth,
+                                      std::vector<Record>& out) {
+    std::vector<Record>& read = source.template spare_list<Record>();
+    read.clear();
+    std::optional<Error> fault;
+    source.elements(value, depth, [&](typename Source::Value& element) {
+        if (fault) {
+            Record through;
+            read_record(source, element, depth + 1, through);
+            return;
+        }
+        std::optional<Error> failed = read_record(source, element, depth + 1, read.emplace_back());
+        if (failed) {
+            fault = std::move(failed);
+            read.pop_back();
+        }
+    });
+    out.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    read.clear();
+    return fault;
+}
+
 template <typename Source, typename Record, typename T>
 void read_member(Source& source, typename Source::Value& item, int depth, const Member<Record, T>& member,
                  T& field, std::optional<Error>& fault) {
-    if ((member.rules & NullIsMissing) && source.type(item) == Type::Null) {
+    const Type type = source.type(item);
+    if ((member.rules & NullIsMissing) && type == Type::Null) {
         source.null(item);
         return;
     }
     // A value of another type is the member's fault, read through.
     const auto refuse = [&](Type wanted, Error (*fault_of)(const char*)) {
-        if (source.type(item) == wanted) {
+        if (type == wanted) {
             return false;
         }
         fault = fault_of(member.name.data());
@@ -89,7 +133,7 @@ void read_member(Source& source, typename Source::Value& item, int depth, const 
     } else {
         using Element = typename element_of<T>::type;
         if (!refuse(Type::Array, member_rules::not_array)) {
-            fault = read_records<Element>(source, item, depth, [&](Element& record) { field.push_back(std::move(record)); });
+            fault = read_record_list<Element>(source, item, depth, field);
         }
     }
 }

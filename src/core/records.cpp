@@ -65,7 +65,7 @@ Error not_mapping(const char* key) {
 namespace {
 
 // A JSON tree as a source of values for read_record: parse_json has checked its syntax and depth.
-struct TreeSource {
+struct TreeSource : schema::SpareLists {
     using Value = const Json;
     static schema::Type type(const Json& v) {
         switch (v.type()) {

@@ -16,12 +16,17 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
-void check(simdjson::error_code code) {
+[[noreturn]] void fail(simdjson::error_code code) {
     if (code == simdjson::DEPTH_ERROR) {
         throw Error(json_too_deep_text());   // the same words as every other reader
     }
-    if (code != simdjson::SUCCESS) {
-        throw Error(QString::fromUtf8(simdjson::error_message(code)));
+    throw Error(QString::fromUtf8(simdjson::error_message(code)));
+}
+
+// Checked after every step of the parser, so the failure is out of line.
+inline void check(simdjson::error_code code) {
+    if (code != simdjson::SUCCESS) [[unlikely]] {
+        fail(code);
     }
 }
 
@@ -148,7 +153,7 @@ Json generic_value(od::value& value, int depth) {
 }
 
 // The parser as a source of values for read_record.
-class ParserSource {
+class ParserSource : public schema::SpareLists {
 public:
     using Value = od::value;
 
