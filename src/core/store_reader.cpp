@@ -55,21 +55,38 @@ Json number_value(od::value& value) {
     }
 }
 
-// The text of a string value. Without escapes it is the bytes between the quotes in the input
-// itself (already checked for UTF-8 and control characters before any value is read), so the
-// 58 MB of message texts are not copied into the parser's buffer first.
-std::string_view string_view_of(od::value& value) {
+// The bytes between the quotes of a string value as they stand in the input (already checked
+// for UTF-8 and control characters before any value is read), escapes and all; false when the
+// token shows no closing quote. The token runs to the next structural character, so spaces may
+// follow the quote.
+bool raw_contents(od::value& value, std::string_view& inner) {
     const std::string_view token = value.raw_json_token();
-    const size_t close = token.find_last_of('"');
-    if (close != std::string_view::npos && close > 0) {
-        const std::string_view inner = token.substr(1, close - 1);
-        if (inner.find('\\') == std::string_view::npos) {
-            return inner;
-        }
+    size_t close = token.size();
+    while (close > 1 && token[close - 1] != '"') {
+        --close;
     }
+    if (close <= 1) {
+        return false;
+    }
+    inner = token.substr(1, close - 2);
+    return true;
+}
+
+// The text of a string value as the parser decodes it.
+std::string_view unescaped(od::value& value) {
     std::string_view text;
     check(value.get_string().get(text));
     return text;
+}
+
+// The text of a string value. Without escapes it is its bytes in the input itself, so the
+// 58 MB of message texts are not copied into the parser's buffer first.
+std::string_view string_view_of(od::value& value) {
+    std::string_view inner;
+    if (raw_contents(value, inner) && inner.find('\\') == std::string_view::npos) {
+        return inner;
+    }
+    return unescaped(value);
 }
 
 
@@ -177,6 +194,14 @@ public:
     // Short texts repeat (the speaker is one of two words in nearly every message): the last
     // two are kept and a repeat shares their text instead of allocating its own.
     QString text(od::value& value) {
+        std::string_view inner;
+        if (raw_contents(value, inner) && inner.size() > kShortText) {
+            // Decoded from the input where it holds no escape (found while decoding).
+            QString out;
+            if (qstring_from_unescaped_utf8(inner, out)) {
+                return out;
+            }
+        }
         const std::string_view text = string_view_of(value);
         if (text.size() > kShortText) {
             return qstring_from_valid_utf8(text);

@@ -111,10 +111,16 @@ bool three_byte_run_of_eight(const unsigned char* p, char16_t* o) {
     return true;
 }
 
-// Sixteen ASCII bytes written as sixteen units, or false when one of them is not ASCII.
+// Sixteen ASCII bytes written as sixteen units, or false when one of them is not ASCII (or,
+// with kStopAtBackslash, is a backslash).
+template <bool kStopAtBackslash>
 bool ascii_run_of_sixteen(const unsigned char* p, char16_t* o) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (_mm_movemask_epi8(bytes) != 0) {
+    __m128i refused = bytes;
+    if constexpr (kStopAtBackslash) {
+        refused = _mm_or_si128(refused, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    }
+    if (_mm_movemask_epi8(refused) != 0) {
         return false;
     }
     const __m128i zero = _mm_setzero_si128();
@@ -124,18 +130,36 @@ bool ascii_run_of_sixteen(const unsigned char* p, char16_t* o) {
 }
 #endif
 
-}  // namespace
+// Whether the `count` bytes are continuation bytes (10xxxxxx).
+bool continuations(const unsigned char* p, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        if ((p[k] & 0xC0) != 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
 
-QString qstring_from_valid_utf8(std::string_view utf8) {
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t n = utf8.size();
-    const std::size_t units = utf16_length(s, n);
-    QString out(static_cast<qsizetype>(units), Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    char16_t* const end = o + units;
+// Eight ASCII bytes (with kStopAtBackslash, none of them a backslash).
+template <bool kStopAtBackslash>
+bool ascii_word(std::uint64_t w) {
+    if constexpr (kStopAtBackslash) {
+        const std::uint64_t x = w ^ 0x5C5C5C5C5C5C5C5Cull;   // a zero byte where w has a backslash
+        if (((x - 0x0101010101010101ull) & ~x & kHighBits) != 0) {
+            return false;
+        }
+    }
+    return (w & kHighBits) == 0;
+}
+
+// Decodes the bytes into units from `o` on, up to the first byte it does not take: a malformed
+// sequence (a stray continuation byte, an overlong lead, a lead without its continuations) or,
+// with kStopAtBackslash, a backslash. Returns how many bytes it took, `o` moved past the units
+// written. Each sequence taken has its lead and continuations, so it writes no more units than
+// it has bytes, and as many as utf16_length counts for them.
+template <bool kStopAtBackslash>
+std::size_t decode(const unsigned char* s, std::size_t n, char16_t*& o) {
     std::size_t i = 0;
-    // Each sequence writes no more units than the length above counted for its bytes, so a
-    // malformed one cannot write past the end; it is caught below and decoded by Qt instead.
     while (i < n) {
         const unsigned b = s[i];
 #ifdef TESSOMIR_VALID_UTF8_SSE2
@@ -144,7 +168,7 @@ QString qstring_from_valid_utf8(std::string_view utf8) {
             i += 24;
             continue;
         }
-        if (b < 0x80 && i + 16 <= n && ascii_run_of_sixteen(s + i, o)) {
+        if (b < 0x80 && i + 16 <= n && ascii_run_of_sixteen<kStopAtBackslash>(s + i, o)) {
             o += 16;
             i += 16;
             continue;
@@ -157,24 +181,26 @@ QString qstring_from_valid_utf8(std::string_view utf8) {
             }
             o += 4;
             i += 12;
-        } else if ((b & 0xF0) == 0xE0 && i + 3 <= n) {
+        } else if ((b & 0xF0) == 0xE0 && i + 3 <= n && continuations(s + i + 1, 2)) {
             *o++ = static_cast<char16_t>(((b & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu));
             i += 3;
         } else if (b < 0x80) {
-            if (i + 8 <= n && (load8(s + i) & kHighBits) == 0) {
+            if (i + 8 <= n && ascii_word<kStopAtBackslash>(load8(s + i))) {
                 for (std::size_t k = 0; k < 8; ++k) {
                     o[k] = s[i + k];
                 }
                 o += 8;
                 i += 8;
+            } else if (kStopAtBackslash && b == '\\') {
+                break;
             } else {
                 *o++ = static_cast<char16_t>(b);
                 i += 1;
             }
-        } else if (b >= 0xC2 && b < 0xE0 && i + 2 <= n) {
+        } else if (b >= 0xC2 && b < 0xE0 && i + 2 <= n && continuations(s + i + 1, 1)) {
             *o++ = static_cast<char16_t>(((b & 0x1F) << 6) | (s[i + 1] & 0x3Fu));
             i += 2;
-        } else if (b >= 0xF0 && b <= 0xF4 && i + 4 <= n) {
+        } else if (b >= 0xF0 && b <= 0xF4 && i + 4 <= n && continuations(s + i + 1, 3)) {
             const std::uint32_t c = (((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
                                      (s[i + 3] & 0x3Fu)) -
                                     0x10000u;
@@ -182,13 +208,59 @@ QString qstring_from_valid_utf8(std::string_view utf8) {
             *o++ = static_cast<char16_t>(0xDC00u + (c & 0x3FFu));
             i += 4;
         } else {
-            break;   // a stray continuation byte, an overlong lead, a character cut off
+            break;
         }
     }
-    if (i != n || o != end) {
-        return to_qstring(utf8);
+    return i;
+}
+
+// Texts up to this many bytes are decoded on the stack and copied once into a string of their
+// length, rather than counted first: most message texts.
+constexpr std::size_t kStackUnits = 1024;
+
+// The text at its exact length, or false when kStopAtBackslash and the bytes hold a backslash.
+// A malformed sequence is left to to_qstring.
+template <bool kStopAtBackslash>
+bool decode_exact(std::string_view utf8, QString& out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t taken = 0;
+    if (n <= kStackUnits) {
+        char16_t units[kStackUnits];
+        char16_t* o = units;
+        taken = decode<kStopAtBackslash>(s, n, o);
+        if (taken == n) {
+            out = QString(static_cast<qsizetype>(o - units), Qt::Uninitialized);
+            std::memcpy(out.data(), units, static_cast<std::size_t>(o - units) * sizeof(char16_t));
+            return true;
+        }
+    } else {
+        const std::size_t units = utf16_length(s, n);
+        QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
+        char16_t* o = reinterpret_cast<char16_t*>(text.data());
+        taken = decode<kStopAtBackslash>(s, n, o);
+        if (taken == n && o == reinterpret_cast<char16_t*>(text.data()) + units) {
+            out = std::move(text);
+            return true;
+        }
     }
+    if (kStopAtBackslash && std::memchr(s + taken, '\\', n - taken) != nullptr) {
+        return false;
+    }
+    out = to_qstring(utf8);
+    return true;
+}
+
+}  // namespace
+
+QString qstring_from_valid_utf8(std::string_view utf8) {
+    QString out;
+    decode_exact<false>(utf8, out);
     return out;
+}
+
+bool qstring_from_unescaped_utf8(std::string_view utf8, QString& out) {
+    return decode_exact<true>(utf8, out);
 }
 
 }  // namespace tessomir

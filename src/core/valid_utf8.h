@@ -12,4 +12,8 @@ namespace tessomir {
 // left to to_qstring as a safety net, but this is no validation.
 QString qstring_from_valid_utf8(std::string_view utf8);
 
+// The same for the bytes between the quotes of a JSON string as they stand in the document:
+// false, `out` untouched, when they hold a backslash (an escape, for the parser to decode).
+bool qstring_from_unescaped_utf8(std::string_view utf8, QString& out);
+
 }  // namespace tessomir

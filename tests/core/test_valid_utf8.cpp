@@ -129,4 +129,34 @@ TEST(ValidUtf8, RunsOfOneKindAtEveryLength) {
     }
 }
 
+// The bytes of a JSON string as they stand: decoded alike where they hold no backslash, refused
+// (for the parser to unescape) wherever one stands, in the stack's texts and in longer ones.
+TEST(ValidUtf8, UnescapedJsonBytesAreDecodedAndABackslashIsRefused) {
+    for (const size_t length : {size_t(0), size_t(5), size_t(40), size_t(1023), size_t(1024), size_t(1025), size_t(5000)}) {
+        std::string bytes;
+        for (size_t i = 0; bytes.size() < length; ++i) {
+            bytes += i % 5 == 4 ? std::string("ab") : std::string("\xE4\xB8\xAD");
+        }
+        SCOPED_TRACE(bytes.size());
+        QString out = QStringLiteral("untouched");
+        ASSERT_TRUE(qstring_from_unescaped_utf8(bytes, out));
+        EXPECT_EQ(out, qstring_from_valid_utf8(bytes));
+        EXPECT_EQ(out.capacity(), out.size());
+        for (const size_t at : {size_t(0), bytes.size() / 2, bytes.size()}) {
+            for (const char* escape : {"\\n", "\\u4e2d"}) {
+                std::string escaped = bytes;
+                escaped.insert(at, escape);
+                QString refused = QStringLiteral("untouched");
+                EXPECT_FALSE(qstring_from_unescaped_utf8(escaped, refused)) << at;
+                EXPECT_EQ(refused, QStringLiteral("untouched"));
+            }
+        }
+    }
+    // A malformed sequence before a backslash is no reason to decode the escape as it stands.
+    QString out;
+    EXPECT_FALSE(qstring_from_unescaped_utf8("a\x80" "b\\n", out));
+    ASSERT_TRUE(qstring_from_unescaped_utf8("a\x80" "b", out));
+    EXPECT_EQ(out, QString::fromUtf8("a\x80" "b"));
+}
+
 }  // namespace
