@@ -71,7 +71,7 @@ std::size_t utf16_length(const unsigned char* s, std::size_t n) {
 
 // Whether the twelve bytes are four three-byte characters: a lead 1110xxxx and two
 // continuations 10xxxxxx each.
-bool three_byte_block(const unsigned char* p) {
+Q_ALWAYS_INLINE bool three_byte_block(const unsigned char* p) {
     std::uint32_t tail;
     std::memcpy(&tail, p + 8, sizeof tail);
     return (load8(p) & 0xC0F0C0C0F0C0C0F0ull) == 0x80E08080E08080E0ull && (tail & 0xC0C0F0C0u) == 0x8080E080u;
@@ -80,7 +80,7 @@ bool three_byte_block(const unsigned char* p) {
 #ifdef TESSOMIR_VALID_UTF8_SSE2
 // Four three-byte characters from the bytes at p and p + 6 (eight read at each), one to a 32-bit
 // lane (its three bytes at the bottom), or nothing when the twelve bytes are no such run.
-bool three_byte_lanes(const unsigned char* p, __m128i& lanes) {
+Q_ALWAYS_INLINE bool three_byte_lanes(const unsigned char* p, __m128i& lanes) {
     const __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 6)));
     // Bytes 3..5 of each 64-bit half (its second character) move up to bytes 4..6.
@@ -91,7 +91,7 @@ bool three_byte_lanes(const unsigned char* p, __m128i& lanes) {
 }
 
 // The UTF-16 units of the characters in four lanes, less 0x8000 (so that a signed pack keeps them).
-__m128i three_byte_units_biased(__m128i lanes) {
+Q_ALWAYS_INLINE __m128i three_byte_units_biased(__m128i lanes) {
     const __m128i high = _mm_and_si128(_mm_slli_epi32(lanes, 12), _mm_set1_epi32(0xF000));
     const __m128i middle = _mm_and_si128(_mm_srli_epi32(lanes, 2), _mm_set1_epi32(0xFC0));
     const __m128i low = _mm_and_si128(_mm_srli_epi32(lanes, 16), _mm_set1_epi32(0x3F));
@@ -100,7 +100,7 @@ __m128i three_byte_units_biased(__m128i lanes) {
 
 // Eight three-byte characters (24 bytes; 26 are read) written as eight units, or false when the
 // bytes are no such run.
-bool three_byte_run_of_eight(const unsigned char* p, char16_t* o) {
+Q_ALWAYS_INLINE bool three_byte_run_of_eight(const unsigned char* p, char16_t* o) {
     __m128i first;
     __m128i second;
     if (!three_byte_lanes(p, first) || !three_byte_lanes(p + 12, second)) {
@@ -114,7 +114,7 @@ bool three_byte_run_of_eight(const unsigned char* p, char16_t* o) {
 // Sixteen ASCII bytes written as sixteen units, or false when one of them is not ASCII (or,
 // with kStopAtBackslash, is a backslash).
 template <bool kStopAtBackslash>
-bool ascii_run_of_sixteen(const unsigned char* p, char16_t* o) {
+Q_ALWAYS_INLINE bool ascii_run_of_sixteen(const unsigned char* p, char16_t* o) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i refused = bytes;
     if constexpr (kStopAtBackslash) {
@@ -131,7 +131,7 @@ bool ascii_run_of_sixteen(const unsigned char* p, char16_t* o) {
 #endif
 
 // Whether the `count` bytes are continuation bytes (10xxxxxx).
-bool continuations(const unsigned char* p, std::size_t count) {
+Q_ALWAYS_INLINE bool continuations(const unsigned char* p, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) {
         if ((p[k] & 0xC0) != 0x80) {
             return false;
@@ -142,7 +142,7 @@ bool continuations(const unsigned char* p, std::size_t count) {
 
 // Eight ASCII bytes (with kStopAtBackslash, none of them a backslash).
 template <bool kStopAtBackslash>
-bool ascii_word(std::uint64_t w) {
+Q_ALWAYS_INLINE bool ascii_word(std::uint64_t w) {
     if constexpr (kStopAtBackslash) {
         const std::uint64_t x = w ^ 0x5C5C5C5C5C5C5C5Cull;   // a zero byte where w has a backslash
         if (((x - 0x0101010101010101ull) & ~x & kHighBits) != 0) {
