@@ -30,7 +30,7 @@ inline void check(simdjson::error_code code) {
     }
 }
 
-od::json_type type_of(od::value& value) {
+Q_ALWAYS_INLINE od::json_type type_of(od::value& value) {
     od::json_type type = od::json_type::null;
     check(value.type().get(type));
     return type;
@@ -59,7 +59,7 @@ Json number_value(od::value& value) {
 // for UTF-8 and control characters before any value is read), escapes and all; false when the
 // token shows no closing quote. The token runs to the next structural character, so spaces may
 // follow the quote.
-bool raw_contents(od::value& value, std::string_view& inner) {
+Q_ALWAYS_INLINE bool raw_contents(od::value& value, std::string_view& inner) {
     const std::string_view token = value.raw_json_token();
     size_t close = token.size();
     while (close > 1 && token[close - 1] != '"') {
@@ -81,7 +81,7 @@ std::string_view unescaped(od::value& value) {
 
 // The text of a string value. Without escapes it is its bytes in the input itself, so the
 // 58 MB of message texts are not copied into the parser's buffer first.
-std::string_view string_view_of(od::value& value) {
+Q_ALWAYS_INLINE std::string_view string_view_of(od::value& value) {
     std::string_view inner;
     if (raw_contents(value, inner) && inner.find('\\') == std::string_view::npos) {
         return inner;
@@ -92,7 +92,7 @@ std::string_view string_view_of(od::value& value) {
 
 // A member's name. Without escapes it is the bytes between the quotes in the input, read
 // without copying them into the parser's buffer.
-std::string_view key_of(od::field& field) {
+Q_ALWAYS_INLINE std::string_view key_of(od::field& field) {
     const char* start = field.key().raw();
     const char* end = start;
     while (*end != '"' && *end != '\\') {   // the string is known to be closed
