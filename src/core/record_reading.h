@@ -23,6 +23,7 @@
 #include <array>
 #include <optional>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -149,7 +150,8 @@ std::optional<Error> read_record(Source& source, typename Source::Value& value, 
         source.skip(value, depth);
         return member_rules::not_object(Table<Record>::what);
     }
-    std::array<std::optional<Error>, count> faults;
+    // Made at the first fault: most records have none.
+    std::unique_ptr<std::array<std::optional<Error>, count>> faults;
     std::array<std::size_t, count> first_at{};
     unsigned seen = 0;
     std::optional<Error> unknown;
@@ -167,12 +169,21 @@ std::optional<Error> read_record(Source& source, typename Source::Value& value, 
             const unsigned bit = 1u << index;
             if (seen & bit) {   // repeated: the last value counts, at the first one's place
                 field = defaults<Record>().*member.field;
-                faults[index].reset();
+                if (faults) {
+                    (*faults)[index].reset();
+                }
             } else {
                 seen |= bit;
                 first_at[index] = at;
             }
-            read_member(source, item, depth + 1, member, field, faults[index]);
+            std::optional<Error> failed;
+            read_member(source, item, depth + 1, member, field, failed);
+            if (failed) {
+                if (!faults) {
+                    faults = std::make_unique<std::array<std::optional<Error>, count>>();
+                }
+                (*faults)[index] = std::move(failed);
+            }
         });
         if (!known) {
             if (Table<Record>::unknown_is_error && !unknown) {
@@ -185,9 +196,9 @@ std::optional<Error> read_record(Source& source, typename Source::Value& value, 
     });
     std::optional<Error>* first = unknown ? &unknown : nullptr;
     std::size_t first_pos = unknown_at;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (faults[i] && (first == nullptr || first_at[i] < first_pos)) {
-            first = &faults[i];
+    for (std::size_t i = 0; faults && i < count; ++i) {
+        if ((*faults)[i] && (first == nullptr || first_at[i] < first_pos)) {
+            first = &(*faults)[i];
             first_pos = first_at[i];
         }
     }

@@ -44,10 +44,42 @@ void require_null(od::value& value) {
     }
 }
 
+// A token that is a plain integer of at most 18 digits (no fraction, no exponent, no leading
+// zero; spaces may follow it) as the tree's parser makes it: unsigned without a sign, signed
+// with one. False for any other token.
+bool plain_integer(std::string_view token, Json& out) {
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t')) {
+        token.remove_suffix(1);
+    }
+    const bool negative = !token.empty() && token.front() == '-';
+    const std::string_view digits = negative ? token.substr(1) : token;
+    if (digits.empty() || digits.size() > 18 || (digits.front() == '0' && digits.size() > 1)) {
+        return false;
+    }
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (negative) {
+        out = Json(-static_cast<std::int64_t>(value));
+    } else {
+        out = Json(value);
+    }
+    return true;
+}
+
 // Numbers go through the generic parser on their own token, so integer/float classes,
-// overflow and the saturation rule are exactly those of the tree.
+// overflow and the saturation rule are exactly those of the tree; a plain integer is read
+// here as that parser reads it, without starting one.
 Json number_value(od::value& value) {
     const std::string_view token = value.raw_json_token();
+    Json plain;
+    if (plain_integer(token, plain)) {
+        return plain;
+    }
     try {
         return Json::parse(token.begin(), token.end());
     } catch (const Json::exception&) {
