@@ -128,7 +128,12 @@ void read_member(Source& source, typename Source::Value& item, int depth, const 
             field = source.integer(item);
         }
     } else if constexpr (std::is_same_v<T, Json>) {
-        if (member.kind != Kind::Mapping || !refuse(Type::Object, member_rules::not_mapping)) {
+        if (member.kind == Kind::Value && type == Type::Null) {   // most analyses: no tree to build
+            source.null(item);
+            if (!field.is_null()) {
+                field = nullptr;
+            }
+        } else if (member.kind != Kind::Mapping || !refuse(Type::Object, member_rules::not_mapping)) {
             field = source.tree(item, depth);
         }
     } else {

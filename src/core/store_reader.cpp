@@ -227,14 +227,20 @@ public:
     // two are kept and a repeat shares their text instead of allocating its own.
     QString text(od::value& value) {
         std::string_view inner;
-        if (raw_contents(value, inner) && inner.size() > kShortText) {
+        const bool raw = raw_contents(value, inner);
+        if (raw && inner.size() > kShortText) {
             // Decoded from the input where it holds no escape (found while decoding).
             QString out;
             if (qstring_from_unescaped_utf8(inner, out)) {
                 return out;
             }
         }
-        const std::string_view text = string_view_of(value);
+        // A short text without escapes is its bytes in the input, looked through here rather
+        // than by a call.
+        std::string_view text = inner;
+        if (!raw || std::find(text.begin(), text.end(), '\\') != text.end()) {
+            text = string_view_of(value);
+        }
         if (text.size() > kShortText) {
             return qstring_from_valid_utf8(text);
         }
