@@ -21,9 +21,14 @@ public:
     const char* data() const { return data_; }
     size_t length() const { return length_; }   // the file's bytes and the spare ones
 
+    // The reader is done with the bytes before `position`: their pages leave the process's
+    // memory (a later read maps them from the file again), in steps of a few MB.
+    void release_before(const char* position);
+
 private:
     const char* data_ = nullptr;
     size_t length_ = 0;
+    size_t released_ = 0;   // bytes from data_ given back
 };
 
 }  // namespace tessomir

@@ -28,6 +28,17 @@ PaddedMap::PaddedMap(const QFile& file, size_t padding) {
     length_ = length;
 }
 
+void PaddedMap::release_before(const char* position) {
+    constexpr size_t kStep = 4u << 20;
+    if (data_ == nullptr || position < data_ + released_ + kStep || position > data_ + length_) return;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t end = static_cast<size_t>(position - data_) / page * page;
+    // The file's pages are private and never written: dropped, they read the file again.
+    if (madvise(const_cast<char*>(data_) + released_, end - released_, MADV_DONTNEED) == 0) {
+        released_ = end;
+    }
+}
+
 PaddedMap::~PaddedMap() {
     if (data_ != nullptr) munmap(const_cast<char*>(data_), length_);
 }

@@ -9,4 +9,6 @@ PaddedMap::PaddedMap(const QFile&, size_t) {}
 
 PaddedMap::~PaddedMap() = default;
 
+void PaddedMap::release_before(const char*) {}
+
 }  // namespace tessomir

@@ -278,8 +278,10 @@ bool starts_with_byte_order_mark(const char* data, size_t size) {
 
 // The document in one pass. `capacity` bytes are readable from `data`. A broken member rule is
 // named after the whole document is read, so a syntax error anywhere wins over it.
-template <typename Record>
-std::vector<std::shared_ptr<Record>> read_span(const char* data, size_t size, size_t capacity) {
+// After each record of the list, release(position) is told where the parser stands: the bytes
+// before it are not read again.
+template <typename Record, typename Release>
+std::vector<std::shared_ptr<Record>> read_span(const char* data, size_t size, size_t capacity, Release& release) {
     simdjson::padded_string copy;
     simdjson::padded_string_view input;
     if (capacity >= size + simdjson::SIMDJSON_PADDING) {
@@ -305,6 +307,10 @@ std::vector<std::shared_ptr<Record>> read_span(const char* data, size_t size, si
     if (top == od::json_type::array) {
         fault = schema::read_records<Record>(source, whole, 0, [&](Record& record) {
             records.push_back(std::make_shared<Record>(std::move(record)));
+            const char* at = nullptr;
+            if (document.current_location().get(at) == simdjson::SUCCESS) {
+                release(at);
+            }
         });
     } else {
         source.skip(whole, 0);   // an object is read through, so its syntax errors are named first
@@ -326,21 +332,22 @@ std::vector<std::shared_ptr<Record>> read_span(const char* data, size_t size, si
 // A UTF-8 byte order mark at the start is skipped, and the first NUL byte ends the input. A
 // NUL is never valid JSON (in a string or out of one), so only a document that fails can hold
 // one: it is looked for then, not in every document that reads.
-template <typename Record>
-std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size, size_t capacity) {
+template <typename Record, typename Release>
+std::vector<std::shared_ptr<Record>> read_document(const char* data, size_t size, size_t capacity,
+                                                   Release&& release) {
     if (starts_with_byte_order_mark(data, size)) {
         data += 3;
         size -= 3;
         capacity -= 3;
     }
     try {
-        return read_span<Record>(data, size, capacity);
+        return read_span<Record>(data, size, capacity, release);
     } catch (const Error&) {
         const void* nul = std::memchr(data, 0, size);
         if (nul == nullptr) {
             throw;
         }
-        return read_span<Record>(data, static_cast<size_t>(static_cast<const char*>(nul) - data), capacity);
+        return read_span<Record>(data, static_cast<size_t>(static_cast<const char*>(nul) - data), capacity, release);
     }
 }
 
@@ -360,12 +367,15 @@ public:
     StoreFile& operator=(const StoreFile&) = delete;
 
     template <typename Record>
-    std::vector<std::shared_ptr<Record>> read() const {
+    std::vector<std::shared_ptr<Record>> read() {
+        // The records hold their own copies of the texts: the pages of the file read so far
+        // leave memory as the reading goes on, so the file and the records are not both whole.
         if (map_.data() != nullptr) {
-            return read_document<Record>(map_.data(), size_of(file_), map_.length());
+            return read_document<Record>(map_.data(), size_of(file_), map_.length(),
+                                         [this](const char* at) { map_.release_before(at); });
         }
         return read_document<Record>(bytes_.constData(), static_cast<size_t>(bytes_.size()),
-                                     static_cast<size_t>(bytes_.capacity()));
+                                     static_cast<size_t>(bytes_.capacity()), [](const char*) {});
     }
 
 private:
@@ -385,7 +395,7 @@ private:
 template <typename Record>
 std::vector<std::shared_ptr<Record>> parse_bytes(const QByteArray& bytes) {
     return read_document<Record>(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                 static_cast<size_t>(bytes.capacity()));
+                                 static_cast<size_t>(bytes.capacity()), [](const char*) {});
 }
 
 }  // namespace

@@ -248,6 +248,37 @@ TEST(StoreReader, FileOfWholePagesLoads) {
     }
 }
 
+// A file larger than the steps in which the pages read so far leave memory reads as its bytes
+// do: whole, read again from its start when it holds a NUL, refused for an error near its end.
+TEST(StoreReader, LargeFileReadsAsItsBytes) {
+    QByteArray whole = "[";
+    for (int p = 0; p < 400; ++p) {   // about 12 MB
+        whole += p ? ", " : "";
+        whole += "{\"name\": \"来访者" + QByteArray::number(p) + "\", \"common_actions\": \"" + QByteArray(30000, 'x') + "\"}";
+    }
+    whole += "]";
+    QByteArray with_nul = whole;
+    with_nul += QByteArray("\0 trailing", 11);
+    QByteArray broken = whole;
+    broken.insert(broken.size() - 1, ", nul");
+    const struct {
+        QByteArray bytes;
+        bool reads;
+    } cases[] = {{whole, true}, {with_nul, true}, {broken, false}};
+    for (const auto& [bytes, reads] : cases) {
+        const auto parsed = reading([&] { return parse_client_profiles(bytes); });
+        TempHome home;
+        const QString path = home.write(QStringLiteral("clients.json"), bytes);
+        const auto read = reading([&] { return read_client_profiles_file(path); });
+        EXPECT_EQ(read.records, parsed.records);
+        EXPECT_EQ(read.error, parsed.error);
+        EXPECT_EQ(read.records.has_value(), reads) << read.error.toStdString();
+        if (read.records) {
+            EXPECT_EQ(read.records->size(), 400u);
+        }
+    }
+}
+
 QByteArray nested(int depth, const char* inside_open, const char* inside_close) {
     QByteArray bytes = inside_open;
     bytes += QByteArray(depth, '[');
