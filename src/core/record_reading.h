@@ -21,9 +21,9 @@
 
 #include <QString>
 #include <array>
-#include <optional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <type_traits>

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <simdjson.h>
 
@@ -120,7 +121,6 @@ Q_ALWAYS_INLINE std::string_view string_view_of(od::value& value) {
     }
     return unescaped(value);
 }
-
 
 // A member's name. Without escapes it is the bytes between the quotes in the input, read
 // without copying them into the parser's buffer.
