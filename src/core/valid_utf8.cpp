@@ -2,7 +2,6 @@
 #include "core/valid_utf8.h"
 
 #include "core/qt_strings.h"
-#include "core/wide_utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -163,22 +162,12 @@ std::size_t decode(const unsigned char* s, std::size_t n, char16_t*& o) {
     std::size_t i = 0;
     while (i < n) {
         const unsigned b = s[i];
-        if ((b & 0xF0) == 0xE0 && i + 26 <= n) {   // most of Chinese text: a run, in blocks
-            const std::size_t start = i;
-            const std::size_t wide = i + 52 <= n ? decode_three_byte_blocks(s + i, n - i, o) : 0;
-            o += wide / 3;
-            i += wide;
 #ifdef TESSOMIR_VALID_UTF8_SSE2
-            while (i + 26 <= n && three_byte_run_of_eight(s + i, o)) {
-                o += 8;
-                i += 24;
-            }
-#endif
-            if (i != start) {
-                continue;
-            }
+        if ((b & 0xF0) == 0xE0 && i + 26 <= n && three_byte_run_of_eight(s + i, o)) {   // most of Chinese text
+            o += 8;
+            i += 24;
+            continue;
         }
-#ifdef TESSOMIR_VALID_UTF8_SSE2
         if (b < 0x80 && i + 16 <= n && ascii_run_of_sixteen<kStopAtBackslash>(s + i, o)) {
             o += 16;
             i += 16;

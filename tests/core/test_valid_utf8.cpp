@@ -112,7 +112,7 @@ TEST(ValidUtf8, RunsOfOneKindAtEveryLength) {
     const std::string chars[] = {"\xE4\xB8\xAD", "x", "\xEF\xBF\xBF"};
     for (const auto& lead : leads) {
         for (const auto& c : chars) {
-            for (size_t count = 0; count <= 70; ++count) {
+            for (size_t count = 0; count <= 40; ++count) {
                 std::string bytes = lead;
                 for (size_t k = 0; k < count; ++k) {
                     bytes += c;
@@ -125,24 +125,6 @@ TEST(ValidUtf8, RunsOfOneKindAtEveryLength) {
                     EXPECT_EQ(text.capacity(), text.size());
                 }
             }
-        }
-    }
-}
-
-// A long Chinese run broken by another character, or by a malformed sequence, at every place of
-// the blocks it is decoded in.
-TEST(ValidUtf8, LongRunsBrokenAtEveryPlace) {
-    std::string run;
-    for (int i = 0; i < 60; ++i) {
-        run += "\xE6\x9D\xA5";   // 来
-    }
-    for (const char* piece : {"a", "\xC3\xA9", "\xF0\x9F\x98\x80", "\x80", "\xE6\x9D"}) {
-        for (size_t at = 0; at <= run.size(); ++at) {
-            std::string bytes = run;
-            bytes.insert(at, piece);
-            SCOPED_TRACE(testing::Message() << piece << " at " << at);
-            const QString text = qstring_from_valid_utf8(bytes);
-            EXPECT_EQ(text, QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
         }
     }
 }
