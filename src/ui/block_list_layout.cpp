@@ -298,7 +298,7 @@ void BlockListLayout::draw(QPainter* painter, const PaintContext& context) {
         return;
     }
     const QRect rect = context.clip.isValid() ? context.clip.toAlignedRect() : shown_;
-    underlay_(*painter, rect, shown_.top());
+    underlay_(*painter, rect);
     draw_blocks(painter, context);
 }
 
@@ -353,6 +353,17 @@ bool same_selections(const QList<QAbstractTextDocumentLayout::Selection>& a,
 }
 }  // namespace
 
+void BlockListLayout::for_each_ring_piece(
+    int top, int bottom, const std::function<void(int, int, int)>& piece) const {
+    const int height = rows_.height();
+    while (top < bottom) {
+        const int row = ((top - ring_base_) % height + height) % height;
+        const int end = std::min(bottom, top + height - row);
+        piece(top, end, row);
+        top = end;
+    }
+}
+
 bool BlockListLayout::draw_kept(QPainter* painter, const PaintContext& context) {
     // Kept pixels are copied one to one: only onto an image of the same format, at a whole
     // pixel offset, with an opaque background under them.
@@ -382,19 +393,14 @@ bool BlockListLayout::draw_kept(QPainter* painter, const PaintContext& context) 
         rows_rect_.x() != shown_.x()) {
         rows_ = QImage(shown_.size(), device->format());
         rows_rect_ = shown_;
+        ring_base_ = shown_.top();
         valid_top_ = valid_bottom_ = 0;
     } else if (rows_rect_.y() != shown_.y()) {
-        // A scroll: the rows still shown move within the image, the others are forgotten.
-        const int top = std::max(valid_top_, shown_.top());
-        const int bottom = std::min(valid_bottom_, shown_.top() + shown_.height());
-        if (top < bottom) {
-            const qsizetype line = rows_.bytesPerLine();
-            uchar* bits = rows_.bits();
-            std::memmove(bits + (top - shown_.top()) * line, bits + (top - rows_rect_.top()) * line,
-                         std::size_t(bottom - top) * std::size_t(line));
-            valid_top_ = top;
-            valid_bottom_ = bottom;
-        } else {
+        // A scroll: the rows still shown stay where they are in the ring, the others are
+        // forgotten.
+        valid_top_ = std::max(valid_top_, shown_.top());
+        valid_bottom_ = std::min(valid_bottom_, shown_.top() + shown_.height());
+        if (valid_bottom_ <= valid_top_) {
             valid_top_ = valid_bottom_ = 0;
         }
         rows_rect_ = shown_;
@@ -404,17 +410,17 @@ bool BlockListLayout::draw_kept(QPainter* painter, const PaintContext& context) 
         return false;
     }
     auto paint_rows = [&](int top, int bottom) {
-        if (bottom <= top) {
-            return;
-        }
-        QPainter rows_painter(&rows_);
-        rows_painter.translate(-rows_rect_.topLeft());
-        const QRect band(rows_rect_.left(), top, rows_rect_.width(), bottom - top);
-        rows_painter.setClipRect(band);
-        underlay_(rows_painter, band, shown_.top());
-        PaintContext band_context = context;
-        band_context.clip = band;
-        draw_blocks(&rows_painter, band_context);
+        for_each_ring_piece(top, bottom, [&](int piece_top, int piece_bottom, int image_row) {
+            QPainter rows_painter(&rows_);
+            rows_painter.translate(-rows_rect_.left(), image_row - piece_top);
+            const QRect band(rows_rect_.left(), piece_top, rows_rect_.width(),
+                             piece_bottom - piece_top);
+            rows_painter.setClipRect(band);
+            underlay_(rows_painter, band);
+            PaintContext band_context = context;
+            band_context.clip = band;
+            draw_blocks(&rows_painter, band_context);
+        });
     };
     const int top = wanted.top();
     const int bottom = wanted.top() + wanted.height();
@@ -428,7 +434,16 @@ bool BlockListLayout::draw_kept(QPainter* painter, const PaintContext& context) 
         valid_top_ = std::min(valid_top_, top);
         valid_bottom_ = std::max(valid_bottom_, bottom);
     }
-    painter->drawImage(wanted.topLeft(), rows_, wanted.translated(-rows_rect_.topLeft()));
+    // The rows are opaque, so copying them is what blending them over the target would give;
+    // a copy of the same format moves whole rows instead of blending every pixel.
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    for_each_ring_piece(top, bottom, [&](int piece_top, int piece_bottom, int image_row) {
+        painter->drawImage(QPoint(wanted.left(), piece_top), rows_,
+                           QRect(wanted.left() - rows_rect_.left(), image_row, wanted.width(),
+                                 piece_bottom - piece_top));
+    });
+    painter->setCompositionMode(mode);
     return true;
 }
 

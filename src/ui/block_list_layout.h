@@ -35,8 +35,8 @@ public:
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
     // What a view paints under the text of a document rect (its background, line fills), on a
-    // painter in document coordinates; `shown_top` is the document y of the view's top row.
-    using Underlay = std::function<void(QPainter& painter, const QRect& rect, int shown_top)>;
+    // painter in document coordinates.
+    using Underlay = std::function<void(QPainter& painter, const QRect& rect)>;
     // Paints on `surface` (the view's viewport) paint the underlay and the text together; while
     // the document is taller than the shown rect they go through kept rows, painted once per
     // row until an edit or a change of look.
@@ -69,6 +69,10 @@ private:
     void draw_blocks(QPainter* painter, const PaintContext& context);
     // Paints through the kept rows; false when the painter is not one they can serve.
     bool draw_kept(QPainter* painter, const PaintContext& context);
+    // Calls `piece(top, bottom, image_row)` for the stretches of document rows [top, bottom)
+    // that lie one after another in the ring of kept rows, each with its first row's place.
+    void for_each_ring_piece(int top, int bottom,
+                             const std::function<void(int, int, int)>& piece) const;
     void forget_rows_from(double y);
     bool taller_than_shown() const;
     void release_kept_rows();
@@ -83,13 +87,16 @@ private:
     BlockOffsets blocks_;
     QSizeF size_;
 
-    // The kept rows: an image of the shown rect, valid for document rows [valid_top_,
+    // The kept rows: an image of the shown rect's height, valid for document rows [valid_top_,
     // valid_bottom_), and what the pixels were painted with; null while the document fits.
+    // The image is a ring: document row y is at image row (y - ring_base_) modulo its height,
+    // so a scroll moves no pixels.
     QWidget* surface_ = nullptr;
     Underlay underlay_;
     QRect shown_;
     QImage rows_;
     QRect rows_rect_;
+    int ring_base_ = 0;
     int valid_top_ = 0;
     int valid_bottom_ = 0;
     QList<Selection> kept_selections_;

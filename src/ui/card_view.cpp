@@ -32,9 +32,9 @@ CardView::CardView(int font_size, QWidget* parent)
     // It also keeps the painted rows: a scroll or an appended card paints only the new rows.
     auto* layout = new BlockListLayout(document());
     document()->setDocumentLayout(layout);
-    layout->keep_painted_rows(viewport(), [this](QPainter& painter, const QRect& rect, int shown_top) {
+    layout->keep_painted_rows(viewport(), [this](QPainter& painter, const QRect& rect) {
         painter.fillRect(rect, viewport()->palette().brush(viewport()->backgroundRole()));
-        paint_line_fills(painter, shown_top, rect.bottom() + 1);
+        paint_line_fills(painter, rect.top(), rect.bottom() + 1);
     });
     paints_fills_with_text_ = true;
     // The view paints its own background, so a scroll moves the pixels already drawn and

@@ -816,8 +816,13 @@ void TaggedTextView::paint_line_fills(QPainter& painter, int from_y, int to_y) c
     QAbstractTextDocumentLayout* layout = document()->documentLayout();
     const int first = layout->hitTest(QPointF(horizontalScrollBar()->value(), from_y),
                                       Qt::FuzzyHit);
-    for (QTextBlock block = document()->findBlock(first); block.isValid();
-         block = block.next()) {
+    QTextBlock block = document()->findBlock(first);
+    // The block found is the first whose lines reach from_y; a fill also covers the margins
+    // around the lines, so the blocks before whose bottom margin reaches it come first.
+    while (block.previous().isValid() && block_rect(block.previous()).bottom() > from_y) {
+        block = block.previous();
+    }
+    for (; block.isValid(); block = block.next()) {
         const QRectF box = block_rect(block);
         if (box.top() > to_y) {
             break;

@@ -163,8 +163,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     // In a read-only view the cursor is only the selection: placing it never scrolls.
     void doSetTextCursor(const QTextCursor& cursor) override;
-    // Paints the line fills of the lines from the one shown at document y `from_y` down to
-    // `to_y`, on a painter in document coordinates.
+    // Paints the line fills that reach into the document rows from `from_y` down to `to_y`,
+    // on a painter in document coordinates.
     void paint_line_fills(QPainter& painter, int from_y, int to_y) const;
     // Set by a view whose document layout paints the line fills under the text itself.
     bool paints_fills_with_text_ = false;
