@@ -2,6 +2,7 @@
 #include "ui/card_view.h"
 
 #include "ui/block_list_layout.h"
+#include "ui/steady_scroll_bar.h"
 #include "ui/theme.h"
 
 #include <QPaintEvent>
@@ -20,6 +21,7 @@ CardView::CardView(int font_size, QWidget* parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     // A scroll bar that comes and goes changes the text width, and every change of width lays
     // the whole text out again: a redraw would pay for its layout twice.
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFont(theme_font(font_size_));
     // Left to right, as every card is: the layout then need not scan each line of the text
