@@ -23,6 +23,9 @@ double fixed(double value) {
     return std::trunc(value * 64.0) / 64.0;
 }
 
+// The most blocks an edit may lay out and still keep their glyphs (a few cards' worth).
+constexpr int KEEP_GLYPHS_BLOCKS = 64;
+
 // The widest line the stock layout allows when the page has no width.
 constexpr double UNBOUNDED_WIDTH = 33554431.0;
 
@@ -51,8 +54,9 @@ double BlockListLayout::page_width() const {
 
 // ---- layout -------------------------------------------------------------------------------
 
-BlockExtent BlockListLayout::layout_block(const QTextBlock& block) const {
+BlockExtent BlockListLayout::layout_block(const QTextBlock& block, bool keep_glyphs) const {
     QTextLayout* layout = block.layout();
+    layout->setCacheEnabled(keep_glyphs);
     const QTextBlockFormat format = block.blockFormat();
     const Qt::LayoutDirection direction = block.textDirection();
 
@@ -129,7 +133,7 @@ void BlockListLayout::relayout_all() {
     std::vector<BlockExtent> fresh;
     fresh.reserve(std::size_t(document()->blockCount()));
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        fresh.push_back(layout_block(block));
+        fresh.push_back(layout_block(block, false));
     }
     blocks_.assign(std::move(fresh));
 }
@@ -137,9 +141,13 @@ void BlockListLayout::relayout_all() {
 void BlockListLayout::relayout_range(int first, int old_count, int new_count) {
     std::vector<BlockExtent> fresh;
     fresh.reserve(std::size_t(new_count));
+    // The few blocks of a small edit (an appended card, an analysis) are painted next: their
+    // shaped glyphs are kept for that paint instead of being shaped again. A text laid out
+    // whole keeps only its lines, as the stock layout does.
+    const bool keep_glyphs = new_count <= KEEP_GLYPHS_BLOCKS;
     QTextBlock block = document()->findBlockByNumber(first);
     for (int k = 0; k < new_count && block.isValid(); ++k, block = block.next()) {
-        fresh.push_back(layout_block(block));
+        fresh.push_back(layout_block(block, keep_glyphs));
     }
     blocks_.replace(std::size_t(first), std::size_t(old_count), fresh);
 }

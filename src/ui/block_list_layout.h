@@ -58,8 +58,9 @@ private:
     bool frame_edges_changed() const;
     // Replaces the entries [first, first + old_count) by the blocks [first, first + new_count).
     void relayout_range(int first, int old_count, int new_count);
-    // Lays the block's lines out; what the flow keeps of it (its text layout keeps the lines).
-    BlockExtent layout_block(const QTextBlock& block) const;
+    // Lays the block's lines out; what the flow keeps of it (its text layout keeps the lines,
+    // and with `keep_glyphs` the shaped text too).
+    BlockExtent layout_block(const QTextBlock& block, bool keep_glyphs) const;
     // The first block whose bottom is at or below y, or the block count when none is.
     std::size_t first_block_ending_at_or_after(double y) const;
     double block_top(std::size_t i) const;

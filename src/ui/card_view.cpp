@@ -23,6 +23,9 @@ CardView::CardView(int font_size, QWidget* parent)
     // the whole text out again: a redraw would pay for its layout twice.
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The text always wraps at the view's width: there is never anything to scroll sideways,
+    // and a bar that is never shown need not be measured whenever the text grows.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFont(theme_font(font_size_));
     // Left to right, as every card is: the layout then need not scan each line of the text
     // for its direction whenever it places the lines after an edit.

@@ -33,9 +33,14 @@ private:
         bool at_end = false;
         bool operator==(const Look&) const = default;
     };
-    Look look() const;
+    // With `find_buttons`, whether the style shows the step buttons; else as the last paint found.
+    Look look(bool find_buttons);
 
     std::optional<Look> painted_;
+    // Where the style shows step buttons, as the last paint found (a change of style or size
+    // paints again).
+    bool sub_button_ = true;
+    bool add_button_ = true;
 };
 
 }  // namespace tessomir::ui

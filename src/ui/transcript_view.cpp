@@ -47,7 +47,12 @@ QString TranscriptView::fmt_timestamp(const QString& timestamp) const {
 }
 
 void TranscriptView::config_chat_card_tags() {
-    const auto styles = cards::transcript_tag_styles(font_size());
+    // Made once per font size: every card drawn checks them.
+    if (card_styles_size_ != font_size()) {
+        card_styles_ = cards::transcript_tag_styles(font_size());
+        card_styles_size_ = font_size();
+    }
+    const auto& styles = card_styles_;
     for (auto it = styles.begin(); it != styles.end(); ++it) {
         configure_tag(it.key(), it.value());
     }

@@ -7,6 +7,7 @@
 #include "core/json_fwd.h"
 #include "ui/card_view.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -68,6 +69,8 @@ private:
     void defer(std::function<void()> action);
     void keep_top_line(LineColumn kept);
 
+    QHash<QString, TagStyle> card_styles_;  // the card tags' styles at card_styles_size_
+    int card_styles_size_ = -1;
     QList<std::function<void()>> deferred_;
     bool flush_posted_ = false;
 };
