@@ -41,12 +41,15 @@ const BlockExtent* BlockOffsets::next_block_after(std::size_t c) const {
     return c + 1 < chunks_.size() ? &chunks_[c + 1].blocks.front() : nullptr;
 }
 
-void BlockOffsets::measure(std::size_t c) {
+void BlockOffsets::measure(std::size_t c, std::size_t from) {
     Chunk& chunk = chunks_[c];
     const BlockExtent* after = next_block_after(c);
     chunk.offsets.resize(chunk.blocks.size());
-    double y = 0;
-    for (std::size_t k = 0; k < chunk.blocks.size(); ++k) {
+    if (from >= chunk.blocks.size()) {
+        from = 0;
+    }
+    double y = from > 0 ? chunk.offsets[from] : 0;
+    for (std::size_t k = from; k < chunk.blocks.size(); ++k) {
         chunk.offsets[k] = y;
         const BlockExtent& block = chunk.blocks[k];
         const BlockExtent* next = k + 1 < chunk.blocks.size() ? &chunk.blocks[k + 1] : after;
@@ -78,6 +81,9 @@ void BlockOffsets::replace(std::size_t first, std::size_t old_count,
                                  ? from
                                  : locate(std::min(first + old_count, size_) - 1).first;
     const std::size_t to = std::max(from, last) + 1;
+    if (to == from + 1 && replace_in_chunk(from, first, old_count, blocks)) {
+        return;
+    }
     std::vector<BlockExtent> span;
     for (std::size_t c = from; c < to; ++c) {
         span.insert(span.end(), chunks_[c].blocks.begin(), chunks_[c].blocks.end());
@@ -109,6 +115,28 @@ void BlockOffsets::replace(std::size_t first, std::size_t old_count,
         measure(c);
     }
     index_from(remeasure_from);
+}
+
+bool BlockOffsets::replace_in_chunk(std::size_t c, std::size_t first, std::size_t old_count,
+                                    const std::vector<BlockExtent>& blocks) {
+    Chunk& chunk = chunks_[c];
+    const std::size_t count = chunk.blocks.size() - old_count + blocks.size();
+    if (count == 0 || count > 2 * CHUNK) {
+        return false;  // the chunk goes, or is split
+    }
+    const std::size_t at = first - first_[c];
+    chunk.blocks.erase(chunk.blocks.begin() + std::ptrdiff_t(at),
+                       chunk.blocks.begin() + std::ptrdiff_t(at + old_count));
+    chunk.blocks.insert(chunk.blocks.begin() + std::ptrdiff_t(at), blocks.begin(), blocks.end());
+    size_ = size_ - old_count + blocks.size();
+    // The blocks before the edit keep their offsets; the gap above the first new block
+    // belongs to the block before it, in this chunk or at the end of the one before.
+    measure(c, at > 0 ? at - 1 : 0);
+    if (at == 0 && c > 0) {
+        measure(c - 1, chunks_[c - 1].blocks.size() - 1);
+    }
+    index_from(c);
+    return true;
 }
 
 double BlockOffsets::offset(std::size_t i) const {

@@ -39,7 +39,13 @@ private:
     std::pair<std::size_t, std::size_t> locate(std::size_t i) const;
     // The top margin of the block after the last of chunk c, if any.
     const BlockExtent* next_block_after(std::size_t c) const;
-    void measure(std::size_t c);
+    // The offsets of chunk c's blocks from its block `from` on (those before stay), and its
+    // advance.
+    void measure(std::size_t c, std::size_t from = 0);
+    // An edit within chunk c made in place, when the chunk stays a fitting size; false, with
+    // nothing changed, when it would not.
+    bool replace_in_chunk(std::size_t c, std::size_t first, std::size_t old_count,
+                          const std::vector<BlockExtent>& blocks);
     void index_from(std::size_t c);
 
     std::vector<Chunk> chunks_;

@@ -73,6 +73,29 @@ TEST(BlockOffsets, FollowsThePlainSumThroughRandomReplacements) {
     }
 }
 
+TEST(BlockOffsets, CardsAppendedOneAfterAnotherAsATranscriptGrows) {
+    // Each card replaces the empty last line by its lines and a new empty last line, the way
+    // an appended card reaches the layout; the chunks grow in place and split when full.
+    const std::vector<BlockExtent> card = {{20, 300, 4, 0}, {18, 250, 0, 0}, {40, 900, 0, 2},
+                                           {6, 10, 0, 0}, {0, 0, 0, 0}};
+    std::vector<BlockExtent> model = {{0, 0, 0, 0}};
+    BlockOffsets offsets;
+    offsets.assign(model);
+    for (int n = 0; n < 700; ++n) {
+        std::vector<BlockExtent> fresh(card.begin(), card.begin() + 1 + n % 5);
+        fresh.back().top_margin = double(n % 3);
+        const std::size_t first = model.size() - 1;
+        model.erase(model.begin() + std::ptrdiff_t(first), model.end());
+        model.insert(model.end(), fresh.begin(), fresh.end());
+        offsets.replace(first, 1, fresh);
+        if (n % 37 == 0 || n > 690) {
+            ASSERT_EQ(first_difference(offsets, model), "") << "card " << n;
+        } else {
+            ASSERT_EQ(offsets.offset(model.size()), summed(model).back()) << "card " << n;
+        }
+    }
+}
+
 TEST(BlockOffsets, ATopMarginChangedAnywhereMovesEveryBlockBelowIt) {
     // Wherever the changed block stands (first of a chunk or not), the gap above it changes.
     std::vector<BlockExtent> model;
