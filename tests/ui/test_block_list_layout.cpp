@@ -2,6 +2,7 @@
 // The transcript's own document layout against the stock one on the same text: every block's
 // box and lines, the document size, what a point hits and the painted pixels, after a full
 // draw, a change of width and the edits the transcript makes in place.
+#include "shown_pixels.h"
 #include "core/constants.h"
 #include "core/json.h"
 #include "ui/block_list_layout.h"
@@ -11,7 +12,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -227,22 +227,10 @@ TEST_F(BlockListLayoutTest, EditsInPlaceKeepEveryLaterBlockWhereTheStockLayoutPu
 // of the same state from nothing (a grab paints everything again).
 std::string kept_rows_difference(TranscriptView& view) {
     view.viewport()->repaint();
-    QBackingStore* store = view.window()->backingStore();
-    if (store == nullptr || store->paintDevice()->devType() != QInternal::Image) return "no image";
-    const QImage& window = *static_cast<QImage*>(store->paintDevice());
-    const QRect where(view.viewport()->mapTo(view.window(), QPoint(0, 0)), view.viewport()->size());
-    const QImage shown = window.copy(where).convertToFormat(QImage::Format_RGB32);
-    qobject_cast<BlockListLayout*>(view.document()->documentLayout())->forget_kept_rows();
-    const QImage fresh = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (shown.size() != fresh.size()) return "size";
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
-                return "pixel " + std::to_string(x) + "," + std::to_string(y);
-            }
-        }
-    }
-    return {};
+    return test::shown_differs_from(*view.viewport(), [&] {
+        qobject_cast<BlockListLayout*>(view.document()->documentLayout())->forget_kept_rows();
+        return view.viewport()->grab().toImage();
+    });
 }
 
 TEST_F(BlockListLayoutTest, KeptRowsShowWhatAPaintFromNothingShows) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The card views' scroll bar paints again only when what it shows changes, and what the window
 // shows of it is always what a paint from nothing shows.
+#include "shown_pixels.h"
 #include "ui/steady_scroll_bar.h"
 #include "ui/style_sheet.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QEvent>
 #include <QImage>
 #include <QStyleFactory>
@@ -60,21 +60,9 @@ struct Bar {
     }
     // Where the window's pixels of the bar differ from a paint of the whole window from nothing.
     std::string difference() {
-        QBackingStore* store = window.backingStore();
-        if (store == nullptr || store->paintDevice()->devType() != QInternal::Image) return "no image";
-        const QRect where(bar->mapTo(&window, QPoint(0, 0)), bar->size());
-        const QImage shown = static_cast<QImage*>(store->paintDevice())
-                                 ->copy(where).convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = window.grab().toImage().copy(where).convertToFormat(QImage::Format_RGB32);
-        if (shown.size() != fresh.size()) return "size";
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < shown.width(); ++x) {
-                if (shown.pixel(x, y) != fresh.pixel(x, y)) {
-                    return "pixel " + std::to_string(x) + "," + std::to_string(y);
-                }
-            }
-        }
-        return {};
+        return test::shown_differs_from(*bar, [&] {
+            return window.grab().toImage().copy(QRect(bar->mapTo(&window, QPoint(0, 0)), bar->size()));
+        });
     }
 
     QWidget window;
