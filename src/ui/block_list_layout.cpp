@@ -113,6 +113,30 @@ BlockExtent BlockListLayout::layout_block(const QTextBlock& block, bool keep_gly
                        fixed(format.bottomMargin())};
 }
 
+BlockExtent BlockListLayout::measure_block(const QTextBlock& block, bool keep_glyphs,
+                                           std::vector<EmptyLine>& seen) const {
+    // An empty line's extent depends only on its formats (the font of its line end, its
+    // margins) and on what is the same for the whole pass; cards have several per card.
+    if (block.length() != 1) {
+        return layout_block(block, keep_glyphs);
+    }
+    const int block_format = block.blockFormatIndex();
+    const int char_format = block.charFormatIndex();
+    for (const EmptyLine& line : seen) {
+        if (line.block_format == block_format && line.char_format == char_format) {
+            // Lines left from an earlier layout would be taken for this one.
+            QTextLayout* layout = block.layout();
+            if (layout->lineCount() > 0) {
+                layout->clearLayout();
+            }
+            return line.extent;
+        }
+    }
+    const BlockExtent extent = layout_block(block, keep_glyphs);
+    seen.push_back(EmptyLine{block_format, char_format, extent});
+    return extent;
+}
+
 bool BlockListLayout::frame_edges_changed() const {
     const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
     return left_edge_ != fixed(frame.leftMargin() + frame.border() + frame.padding()) ||
@@ -131,8 +155,9 @@ void BlockListLayout::relayout_all() {
 
     std::vector<BlockExtent> fresh;
     fresh.reserve(std::size_t(document()->blockCount()));
+    std::vector<EmptyLine> seen;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        fresh.push_back(layout_block(block, false));
+        fresh.push_back(measure_block(block, false, seen));
     }
     blocks_.assign(std::move(fresh));
 }
@@ -145,8 +170,9 @@ void BlockListLayout::relayout_range(int first, int old_count, int new_count) {
     // whole keeps only its lines, as the stock layout does.
     const bool keep_glyphs = new_count <= KEEP_GLYPHS_BLOCKS;
     QTextBlock block = document()->findBlockByNumber(first);
+    std::vector<EmptyLine> seen;
     for (int k = 0; k < new_count && block.isValid(); ++k, block = block.next()) {
-        fresh.push_back(layout_block(block, keep_glyphs));
+        fresh.push_back(measure_block(block, keep_glyphs, seen));
     }
     blocks_.replace(std::size_t(first), std::size_t(old_count), fresh);
 }
@@ -215,9 +241,13 @@ std::size_t BlockListLayout::first_block_ending_at_or_after(double y) const {
 }
 
 void BlockListLayout::place(const QTextBlock& block, std::size_t i) const {
+    QTextLayout* layout = block.layout();
+    if (layout->lineCount() == 0) {
+        layout_block(block, false);  // an empty line measured by its like
+    }
     const QPointF position(left_edge_, block_top(i));
-    if (block.layout()->position() != position) {
-        block.layout()->setPosition(position);
+    if (layout->position() != position) {
+        layout->setPosition(position);
     }
 }
 

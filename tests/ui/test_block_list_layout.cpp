@@ -85,6 +85,12 @@ std::string first_geometry_difference(const QTextDocument& ours, const QTextDocu
     for (QTextBlock x = ours.begin(), y = stock.begin(); x.isValid(); x = x.next(), y = y.next()) {
         const std::string where = "block " + std::to_string(x.blockNumber()) + " \"" +
                                   x.text().left(20).toStdString() + "\": ";
+        // Asked first: a block is laid out by the time its box is known (an empty line measured
+        // by one of the same formats is laid out only then), as with the stock layout.
+        if (a->blockBoundingRect(x) != b->blockBoundingRect(y)) {
+            return where + "box " + describe(a->blockBoundingRect(x)) + " vs " +
+                   describe(b->blockBoundingRect(y));
+        }
         if (x.layout()->lineCount() != y.layout()->lineCount()) return where + "line count";
         for (int k = 0; k < x.layout()->lineCount(); ++k) {
             const QTextLine p = x.layout()->lineAt(k);
@@ -94,10 +100,6 @@ std::string first_geometry_difference(const QTextDocument& ours, const QTextDocu
                 return where + "line " + std::to_string(k) + " " + describe(p.rect()) + " vs " +
                        describe(q.rect());
             }
-        }
-        if (a->blockBoundingRect(x) != b->blockBoundingRect(y)) {
-            return where + "box " + describe(a->blockBoundingRect(x)) + " vs " +
-                   describe(b->blockBoundingRect(y));
         }
         // Asked after the box: a block that only moved is placed when it is asked for.
         if (x.layout()->position() != y.layout()->position()) return where + "layout position";
