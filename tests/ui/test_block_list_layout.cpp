@@ -372,6 +372,59 @@ TEST(BlockListLayout, MarginsOfEveryKindCombineAsTheStockLayoutCombinesThem) {
     EXPECT_TRUE(painted(document, band, 30, 140) == painted(*stock, band, 30, 140));
 }
 
+TEST(BlockListLayout, EmptyLinesOfTheSameFormatsTakeTheirExtentAndTheirOwnLines) {
+    // Empty lines of three fonts and two margins, several of each, among text; then edits that
+    // give laid-out empty lines the formats of others, in one pass and in passes of their own.
+    QTextDocument document;
+    document.setDocumentLayout(new BlockListLayout(&document));
+    document.setTextWidth(300);
+    QTextCursor cursor(&document);
+    auto chars_of = [](int pixels) {
+        QTextCharFormat chars;
+        chars.setProperty(QTextFormat::FontPixelSize, pixels);
+        return chars;
+    };
+    auto margins_of = [](qreal top, qreal left) {
+        QTextBlockFormat format;
+        format.setTopMargin(top);
+        format.setBottomMargin(top / 2);
+        format.setLeftMargin(left);
+        return format;
+    };
+    const int sizes[] = {6, 4, 20};
+    for (int k = 0; k < 18; ++k) {
+        cursor.insertBlock(margins_of(k % 2 ? 3 : 0, k % 2 ? 8 : 0), chars_of(sizes[k % 3]));
+        if (k % 4 == 3) cursor.insertText(QStringLiteral("第%1行文字 text").arg(k), chars_of(14));
+    }
+    auto same_as_stock = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto stock = stock_copy(document);
+        EXPECT_EQ(first_geometry_difference(document, *stock), "");
+        const QRectF band(QPointF(0, 0), stock->documentLayout()->documentSize());
+        EXPECT_TRUE(painted(document, band, 30, 140) == painted(*stock, band, 30, 140));
+    };
+    same_as_stock("built");
+    auto restyle = [&](int block_number, int pixels, qreal top) {
+        QTextCursor at(document.findBlockByNumber(block_number));
+        at.setBlockFormat(margins_of(top, top * 2));
+        at.setBlockCharFormat(chars_of(pixels));
+    };
+    restyle(5, 6, 0);
+    same_as_stock("one line takes another's formats");
+    QTextCursor batch(&document);
+    batch.beginEditBlock();
+    restyle(2, 20, 3);
+    restyle(9, 20, 3);
+    restyle(13, 4, 0);
+    batch.endEditBlock();
+    same_as_stock("several in one pass");
+    QTextCursor end(&document);
+    end.movePosition(QTextCursor::End);
+    end.insertBlock(margins_of(3, 6), chars_of(20));
+    end.insertBlock(margins_of(3, 6), chars_of(20));
+    same_as_stock("appended");
+}
+
 TEST(BlockListLayout, TheSupervisorPaneIsLaidOutAsByTheStockLayout) {
     SupervisorView view;
     view.resize(290, 300);
