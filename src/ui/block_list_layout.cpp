@@ -113,27 +113,61 @@ BlockExtent BlockListLayout::layout_block(const QTextBlock& block, bool keep_gly
                        fixed(format.bottomMargin())};
 }
 
+namespace {
+
+// The longest line whose layout a pass looks up by its text: longer ones are rarely met twice,
+// and reading their text would cost more than the look-up saves.
+constexpr int SEEN_LINE_LENGTH = 48;
+
+// What a block's layout depends on besides what is the same for the whole pass: its formats,
+// and its text with the format of each stretch of it.
+QString line_key(const QTextBlock& block, int length) {
+    QString key;
+    key.reserve(length + 16);
+    auto add_number = [&key](int n) {
+        key.append(QChar(char16_t(unsigned(n) & 0xFFFFu)));
+        key.append(QChar(char16_t(unsigned(n) >> 16)));
+    };
+    add_number(block.blockFormatIndex());
+    add_number(block.charFormatIndex());
+    if (length == 1) {
+        return key;  // only the line end
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        add_number(fragment.charFormatIndex());
+        add_number(fragment.length());
+        key.append(fragment.text());
+    }
+    return key;
+}
+
+}  // namespace
+
 BlockExtent BlockListLayout::measure_block(const QTextBlock& block, bool keep_glyphs,
-                                           std::vector<EmptyLine>& seen) const {
-    // An empty line's extent depends only on its formats (the font of its line end, its
-    // margins) and on what is the same for the whole pass; cards have several per card.
-    if (block.length() != 1) {
+                                           SeenLines& seen) const {
+    // Cards repeat their short lines (empty lines of a few fonts, headers of the same minute):
+    // a line of the same text and formats in the same pass has the same extent.
+    const int length = block.length();
+    if (length > SEEN_LINE_LENGTH) {
         return layout_block(block, keep_glyphs);
     }
-    const int block_format = block.blockFormatIndex();
-    const int char_format = block.charFormatIndex();
-    for (const EmptyLine& line : seen) {
-        if (line.block_format == block_format && line.char_format == char_format) {
-            // Lines left from an earlier layout would be taken for this one.
-            QTextLayout* layout = block.layout();
+    QString key = line_key(block, length);
+    const auto found = seen.constFind(key);
+    if (found != seen.constEnd()) {
+        QTextLayout* layout = block.layout();
+        // Lines left from an earlier layout would be taken for this one; text an input method
+        // is composing, or formats of its own, make the layout another.
+        if (layout->preeditAreaText().isEmpty() && layout->formats().isEmpty()) {
             if (layout->lineCount() > 0) {
                 layout->clearLayout();
             }
-            return line.extent;
+            return *found;
         }
+        return layout_block(block, keep_glyphs);
     }
     const BlockExtent extent = layout_block(block, keep_glyphs);
-    seen.push_back(EmptyLine{block_format, char_format, extent});
+    seen.insert(std::move(key), extent);
     return extent;
 }
 
@@ -155,7 +189,7 @@ void BlockListLayout::relayout_all() {
 
     std::vector<BlockExtent> fresh;
     fresh.reserve(std::size_t(document()->blockCount()));
-    std::vector<EmptyLine> seen;
+    SeenLines seen;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         fresh.push_back(measure_block(block, false, seen));
     }
@@ -170,7 +204,7 @@ void BlockListLayout::relayout_range(int first, int old_count, int new_count) {
     // whole keeps only its lines, as the stock layout does.
     const bool keep_glyphs = new_count <= KEEP_GLYPHS_BLOCKS;
     QTextBlock block = document()->findBlockByNumber(first);
-    std::vector<EmptyLine> seen;
+    SeenLines seen;
     for (int k = 0; k < new_count && block.isValid(); ++k, block = block.next()) {
         fresh.push_back(measure_block(block, keep_glyphs, seen));
     }
@@ -243,7 +277,7 @@ std::size_t BlockListLayout::first_block_ending_at_or_after(double y) const {
 void BlockListLayout::place(const QTextBlock& block, std::size_t i) const {
     QTextLayout* layout = block.layout();
     if (layout->lineCount() == 0) {
-        layout_block(block, false);  // an empty line measured by its like
+        layout_block(block, false);  // a line measured by its like
     }
     const QPointF position(left_edge_, block_top(i));
     if (layout->position() != position) {

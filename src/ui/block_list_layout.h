@@ -8,6 +8,7 @@
 #include "ui/block_offsets.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHash>
 #include <QImage>
 #include <QPalette>
 #include <QRect>
@@ -61,21 +62,17 @@ private:
     // Lays the block's lines out; what the flow keeps of it (its text layout keeps the lines,
     // and with `keep_glyphs` the shaped text too).
     BlockExtent layout_block(const QTextBlock& block, bool keep_glyphs) const;
-    // Empty lines of the same formats, the same in one pass: the extents found so far.
-    struct EmptyLine {
-        int block_format = 0;
-        int char_format = 0;
-        BlockExtent extent;
-    };
-    // Like layout_block, but an empty line of formats already met in this pass takes their
-    // extent and is laid out only when it is first asked for (see place()).
-    BlockExtent measure_block(const QTextBlock& block, bool keep_glyphs,
-                              std::vector<EmptyLine>& seen) const;
+    // Extents of the short lines laid out so far in one pass, by their text and formats.
+    using SeenLines = QHash<QString, BlockExtent>;
+    // Like layout_block, but a short line whose text and formats were already met in this
+    // pass takes that line's extent and is laid out only when it is first asked for (see
+    // place()).
+    BlockExtent measure_block(const QTextBlock& block, bool keep_glyphs, SeenLines& seen) const;
     // The first block whose bottom is at or below y, or the block count when none is.
     std::size_t first_block_ending_at_or_after(double y) const;
     double block_top(std::size_t i) const;
     // Puts the block's text layout where the flow puts it (moved blocks are placed lazily),
-    // laying out an empty line whose extent was taken from its like.
+    // laying out a line whose extent was taken from its like.
     void place(const QTextBlock& block, std::size_t i) const;
     void update_size();
     void draw_blocks(QPainter* painter, const PaintContext& context);

@@ -372,9 +372,10 @@ TEST(BlockListLayout, MarginsOfEveryKindCombineAsTheStockLayoutCombinesThem) {
     EXPECT_TRUE(painted(document, band, 30, 140) == painted(*stock, band, 30, 140));
 }
 
-TEST(BlockListLayout, EmptyLinesOfTheSameFormatsTakeTheirExtentAndTheirOwnLines) {
-    // Empty lines of three fonts and two margins, several of each, among text; then edits that
-    // give laid-out empty lines the formats of others, in one pass and in passes of their own.
+TEST(BlockListLayout, LinesOfTheSameTextAndFormatsTakeTheirExtentAndTheirOwnLines) {
+    // Empty lines of three fonts and two margins, several of each, among short lines of the
+    // same text, some in another font; then edits that give laid-out lines the formats of
+    // others, in one pass and in passes of their own.
     QTextDocument document;
     document.setDocumentLayout(new BlockListLayout(&document));
     document.setTextWidth(300);
@@ -394,7 +395,10 @@ TEST(BlockListLayout, EmptyLinesOfTheSameFormatsTakeTheirExtentAndTheirOwnLines)
     const int sizes[] = {6, 4, 20};
     for (int k = 0; k < 18; ++k) {
         cursor.insertBlock(margins_of(k % 2 ? 3 : 0, k % 2 ? 8 : 0), chars_of(sizes[k % 3]));
-        if (k % 4 == 3) cursor.insertText(QStringLiteral("第%1行文字 text").arg(k), chars_of(14));
+        if (k % 4 == 3) {
+            cursor.insertText(QStringLiteral("第%1行 ").arg(k % 2), chars_of(14));
+            cursor.insertText(QStringLiteral("text"), chars_of(k % 8 == 3 ? 14 : 9));
+        }
     }
     auto same_as_stock = [&](const char* step) {
         SCOPED_TRACE(step);
@@ -416,6 +420,7 @@ TEST(BlockListLayout, EmptyLinesOfTheSameFormatsTakeTheirExtentAndTheirOwnLines)
     restyle(2, 20, 3);
     restyle(9, 20, 3);
     restyle(13, 4, 0);
+    restyle(7, 6, 0);
     batch.endEditBlock();
     same_as_stock("several in one pass");
     QTextCursor end(&document);
