@@ -152,19 +152,20 @@ BlockExtent BlockListLayout::measure_block(const QTextBlock& block, bool keep_gl
     if (length > SEEN_LINE_LENGTH) {
         return layout_block(block, keep_glyphs);
     }
+    QTextLayout* layout = block.layout();
+    // Text an input method is composing, or formats of the layout's own, make it another
+    // layout than that of the text and its formats.
+    if (!layout->preeditAreaText().isEmpty() || !layout->formats().isEmpty()) {
+        return layout_block(block, keep_glyphs);
+    }
     QString key = line_key(block, length);
     const auto found = seen.constFind(key);
     if (found != seen.constEnd()) {
-        QTextLayout* layout = block.layout();
-        // Lines left from an earlier layout would be taken for this one; text an input method
-        // is composing, or formats of its own, make the layout another.
-        if (layout->preeditAreaText().isEmpty() && layout->formats().isEmpty()) {
-            if (layout->lineCount() > 0) {
-                layout->clearLayout();
-            }
-            return *found;
+        // Lines left from an earlier layout would be taken for this one's.
+        if (layout->lineCount() > 0) {
+            layout->clearLayout();
         }
-        return layout_block(block, keep_glyphs);
+        return *found;
     }
     const BlockExtent extent = layout_block(block, keep_glyphs);
     seen.insert(std::move(key), extent);
