@@ -107,6 +107,9 @@ BlockExtent BlockListLayout::layout_block(const QTextBlock& block, bool keep_gly
         y += fixed(line.height());
     }
     layout->endLayout();
+    // Kept for the first paint only: QTextLayout::draw lets the shaped text go after drawing
+    // once caching is off, so the glyphs of appended cards do not pile up in a long session.
+    layout->setCacheEnabled(false);
 
     const QRectF bounds = layout->boundingRect();
     return BlockExtent{bounds.height(), bounds.width(), fixed(format.topMargin()),

@@ -60,7 +60,7 @@ private:
     // Replaces the entries [first, first + old_count) by the blocks [first, first + new_count).
     void relayout_range(int first, int old_count, int new_count);
     // Lays the block's lines out; what the flow keeps of it (its text layout keeps the lines,
-    // and with `keep_glyphs` the shaped text too).
+    // and with `keep_glyphs` the shaped text too, until its first paint).
     BlockExtent layout_block(const QTextBlock& block, bool keep_glyphs) const;
     // Extents of the short lines laid out so far in one pass, by their text and formats.
     using SeenLines = QHash<QString, BlockExtent>;
