@@ -235,12 +235,9 @@ public:
                 return out;
             }
         }
-        // A short text without escapes is its bytes in the input, looked through here rather
-        // than by a call.
-        std::string_view text = inner;
-        if (!raw || std::find(text.begin(), text.end(), '\\') != text.end()) {
-            text = string_view_of(value);
-        }
+        // Otherwise its bytes in the input where they hold no escape, else the parser's decoding.
+        const std::string_view text =
+            raw && std::find(inner.begin(), inner.end(), '\\') == inner.end() ? inner : unescaped(value);
         if (text.size() > kShortText) {
             return qstring_from_valid_utf8(text);
         }

@@ -230,8 +230,7 @@ bool decode_exact(std::string_view utf8, QString& out) {
         char16_t* o = units;
         taken = decode<kStopAtBackslash>(s, n, o);
         if (taken == n) {
-            out = QString(static_cast<qsizetype>(o - units), Qt::Uninitialized);
-            std::memcpy(out.data(), units, static_cast<std::size_t>(o - units) * sizeof(char16_t));
+            out = QString(reinterpret_cast<const QChar*>(units), static_cast<qsizetype>(o - units));
             return true;
         }
     } else {
